@@ -1,0 +1,84 @@
+#include "driver/run.h"
+
+#include <optional>
+
+#include "diag/debug_console.h"
+#include "diag/log.h"
+#include "driver/run_loop.h"
+#include "driver/run_settings.h"
+#include "platform/clock.h"
+#include "platform/io.h"
+#include "process/control_signal_handler.h"
+#include "process/priorities.h"
+#include "process/server_process.h"
+#include "relay/rule_actions.h"
+#include "rules/text_utils.h"
+#include "rules/translation_file.h"
+
+namespace varimux {
+
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitServerNotStarted = 1;
+constexpr const char* startFailure = "Error starting server program.";
+
+}  // namespace
+
+int runVarimux(const std::vector<std::string>& arguments) {
+    platform::ignoreBrokenPipes();
+    // Recorded before anything else can change Varimux's own priority.
+    ServerProcess server;
+
+    RunSettings settings;
+    bool argumentsComplete = scanArguments(arguments, settings);
+    TranslationRules rules = loadTranslationFile(settings.translationFile);
+    applySettingsKeys(rules.settings, settings);
+    if (!argumentsComplete || settings.commandLine.empty()) {
+        platform::writeAll(platform::standardOutput(), usageText);
+        return exitOk;
+    }
+
+    DebugConsole console;
+    if (settings.debug != 0)
+        console.open();
+    Log log(platform::tickCount);
+    if (!settings.logFile.empty())
+        log.open(settings.logFile);
+    log.startClock();
+    if (settings.passCtrl)
+        installControlSignalHandler(settings.debug, server, console, log);
+
+    std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
+    if (fixed) {
+        server.setPriorityClass(fixed->priorityClass);
+        server.setThreadPriority(fixed->threadPriority);
+    }
+
+    std::string commandLine = trim(settings.commandLine);
+    bool started = false;
+    if (commandLine.size() <= maxCommandLineLength) {
+        std::string starting = "Starting server: " + commandLine;
+        log.writeLogEntry(eventMark, starting);
+        if (settings.debug != 0)
+            console.write(starting + "\n", eventColour);
+        started = server.start(commandLine) != 0;
+    }
+    if (!started) {
+        server.stop(false);
+        platform::writeAll(platform::standardOutput(), std::string(startFailure) + "\n");
+        log.writeLogEntry(eventMark, startFailure);
+        return exitServerNotStarted;
+    }
+    PriorityReporter reporter(settings.debug, console, log);
+    reporter.reportPriorityClass(server.priorityClass());
+    reporter.reportThreadPriority(server.threadPriority());
+
+    RunLoop loop(settings, rules, server, console, log, reporter);
+    loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
+    if (!loop.shutDown())
+        platform::exitProcessNow(exitOk);
+    return exitOk;
+}
+
+}  // namespace varimux

@@ -1,0 +1,99 @@
+#include "driver/run_loop.h"
+
+#include "diag/log.h"
+#include "driver/run_settings.h"
+#include "platform/io.h"
+#include "platform/priority.h"
+#include "process/priorities.h"
+#include "process/server_process.h"
+#include "rules/translation_file.h"
+
+namespace varimux {
+
+RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
+                 DebugConsole& console, Log& log, PriorityReporter& reporter)
+    : settings(settings),
+      server(server),
+      log(log),
+      reporter(reporter),
+      restart(server, events, settings, log),
+      clientThreadOutputs(settings, server, platform::standardOutput(), console),
+      serverThreadOutputs(settings, server, platform::standardOutput(), console),
+      clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
+                        clientThreadOutputs, console, log, &restart),
+      serverLineHandler(serverDirection(rules), settings, rules.stringTagsPresent,
+                        serverThreadOutputs, console, log, nullptr) {
+    serverReader.setSink(&serverLineHandler);
+    serverReader.setOnEnded([this] { events.serverReaderEnded(); });
+    clientReader.setSink(&clientLineHandler);
+    clientReader.setOnEnded([this] { events.clientReaderEnded(); });
+    clientReader.setHandle(platform::standardInput());
+}
+
+void RunLoop::startServerReader() {
+    serverOutput = server.takeOutput();
+    serverReader.setHandle(serverOutput.get());
+    serverReader.start();
+}
+
+void RunLoop::run(std::optional<unsigned> followPeriodMs) {
+    startServerReader();
+    clientReader.start();
+    std::optional<std::chrono::milliseconds> period;
+    if (followPeriodMs)
+        period = std::chrono::milliseconds(*followPeriodMs);
+
+    bool waitingForRestart = false;
+    for (;;) {
+        switch (events.wait(waitingForRestart, period)) {
+            case RunEvents::Woken::serverSlot:
+                log.writeLogEntry(eventMark, "Server closed");
+                if (!events.restartPending)
+                    return;
+                if (waitingForRestart) {
+                    // The reader starts here rather than in the start action, so the new
+                    // server is read even when it was started before the old reader ended.
+                    events.restartPending = false;
+                    startServerReader();
+                } else {
+                    serverReader.stop();
+                    events.clearServerReaderEnd();
+                    serverReader.setHandle(platform::noHandle);
+                    serverOutput.reset();
+                }
+                waitingForRestart = !waitingForRestart;
+                break;
+            case RunEvents::Woken::clientSlot:
+                log.writeLogEntry(eventMark, "Client closed");
+                return;
+            case RunEvents::Woken::periodPassed:
+                followPriorities();
+                break;
+        }
+    }
+}
+
+void RunLoop::followPriorities() {
+    std::uint32_t ownClass = platform::currentPriorityClass();
+    int ownThreadPriority = platform::currentThreadPriority();
+    if (ownClass != server.priorityClass()) {
+        server.setPriorityClass(ownClass);
+        reporter.reportPriorityClass(ownClass);
+    }
+    if (ownThreadPriority != server.threadPriority()) {
+        server.setThreadPriority(ownThreadPriority);
+        reporter.reportThreadPriority(ownThreadPriority);
+    }
+}
+
+bool RunLoop::shutDown() {
+    log.writeLogEntry(eventMark, settings.terminateHard ? "Stopping server (hard)"
+                                                        : "Stopping server communication");
+    server.stop(settings.terminateHard);
+    log.writeLogEntry(eventMark, "Closing log");
+    bool clientEnded = clientReader.stop();
+    bool serverEnded = serverReader.stop();
+    return clientEnded && serverEnded;
+}
+
+}  // namespace varimux

@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cancellable_read.h"
+
+namespace varimux::platform {
+
+CancellableRead::CancellableRead() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = ends[0];
+        wakeWrite = ends[1];
+    }
+}
+
+CancellableRead::~CancellableRead() {
+    if (wakeRead >= 0)
+        ::close(wakeRead);
+    if (wakeWrite >= 0)
+        ::close(wakeWrite);
+}
+
+ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity) {
+    pollfd watched[2] = {{static_cast<int>(handle), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    for (;;) {
+        // Waiting first lets a cancel interrupt a read that would block for good.
+        int ready = ::poll(watched, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return {ReadOutcome::failed};
+        }
+        if (watched[1].revents != 0)
+            return {ReadOutcome::cancelled};
+        if (watched[0].revents & POLLNVAL)
+            return {ReadOutcome::failed};
+        ssize_t got = ::read(static_cast<int>(handle), buffer, capacity);
+        if (got > 0)
+            return {ReadOutcome::data, static_cast<std::size_t>(got)};
+        if (got == 0)
+            return {ReadOutcome::end};
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        // A writer that vanished while holding a terminal reads as the end, too.
+        if (errno == EIO)
+            return {ReadOutcome::end};
+        return {ReadOutcome::failed};
+    }
+}
+
+void CancellableRead::cancel() {
+    char wake = 1;
+    // A full wake pipe already says "cancelled"; nothing more to add.
+    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void CancellableRead::rearm() {
+    char drained[64];
+    while (::read(wakeRead, drained, sizeof drained) > 0) {
+    }
+}
+
+}  // namespace varimux::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/handle.h"
+
+namespace varimux::platform {
+
+// Taken once: the handles Varimux itself was started with.
+Handle standardInput();
+Handle standardOutput();
+
+// Writes every byte, retrying after interruptions; false when the other end is gone
+// or the write fails.
+bool writeAll(Handle handle, std::string_view bytes);
+
+// A peer that closes its end must show up as a failed write, never end Varimux.
+void ignoreBrokenPipes();
+
+// Ends the process at once, without running destructors: the way out when a thread
+// cannot be made to end by itself.
+[[noreturn]] void exitProcessNow(int code);
+
+}  // namespace varimux::platform

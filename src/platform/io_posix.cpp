@@ -1,0 +1,41 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/io.h"
+
+namespace varimux::platform {
+
+Handle standardInput() {
+    return STDIN_FILENO;
+}
+Handle standardOutput() {
+    return STDOUT_FILENO;
+}
+
+bool writeAll(Handle handle, std::string_view bytes) {
+    if (handle == noHandle)
+        return false;
+    while (!bytes.empty()) {
+        ssize_t written = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void ignoreBrokenPipes() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void exitProcessNow(int code) {
+    std::_Exit(code);
+}
+
+}  // namespace varimux::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/handle.h"
+
+namespace varimux::platform {
+
+struct SpawnedChild {
+    Handle process = noHandle;
+    Handle thread = noHandle;
+    std::uint32_t processId = 0;
+    std::uint32_t threadId = 0;
+    OwnedHandle stdoutRead;  // the child's stdout and stderr
+    OwnedHandle stdinWrite;  // the child's stdin
+};
+
+struct SpawnRequest {
+    std::string commandLine;
+    std::string workingDirectory;  // empty: Varimux's own
+    std::uint32_t priorityClass;
+    int threadPriority;
+};
+
+// Starts the child in a process group of its own, without a console, with pipes on its
+// standard handles and nothing else of Varimux's inherited; empty when it cannot start.
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request);
+
+enum class WaitOutcome { ended, timedOut, failed };
+WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs);
+void terminateChild(Handle process);
+// Gives up the process and thread handles; the child itself is not touched.
+void releaseChild(Handle process, Handle thread);
+
+// Ending a program's file name, as the system's program search adds it.
+extern const char* const executableSuffix;
+// name made absolute against the current directory; empty on failure.
+std::string fullPathName(const std::string& name);
+bool fileExists(const std::string& name);
+bool isPathSeparator(char c);
+
+}  // namespace varimux::platform

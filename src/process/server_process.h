@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/handle.h"
+
+namespace varimux {
+
+// The directory, with its trailing separator, of the program file that an unquoted
+// command line names, even when the program's path holds blanks; empty when none.
+std::string resolveProgramDirectory(const std::string& commandLine);
+
+// The one server child: its pipes, its priorities, its start and stop.
+class ServerProcess {
+  public:
+    // Records Varimux's own priorities as the server's until told otherwise.
+    ServerProcess();
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The server's process id, or 0 when it cannot be started.
+    std::uint32_t start(const std::string& commandLine);
+    // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
+    // The server's input is kept open: a stop never ends a server by closing it.
+    void stop(bool hard);
+
+    void setPriorityClass(std::uint32_t priorityClass);
+    void setThreadPriority(int priority);
+    std::uint32_t priorityClass() const { return serverPriorityClass; }
+    int threadPriority() const { return serverThreadPriority; }
+
+    // The last server's id, which is also its process group's; kept after a stop.
+    std::uint32_t processId() const { return lastProcessId; }
+
+    // The read end of the server's output, handed to whoever reads it (once per start).
+    platform::OwnedHandle takeOutput();
+    // Writes to the running server's input; false when there is none or it is gone.
+    bool writeInput(std::string_view bytes) const;
+
+    static constexpr std::uint32_t stopWaitMs = 5000;
+
+  private:
+    std::mutex lifecycle;  // start and stop come from main and from the client's actions
+    platform::Handle process = platform::noHandle;
+    platform::Handle thread = platform::noHandle;
+    std::atomic<std::uint32_t> lastProcessId{0};
+    platform::OwnedHandle output;
+    // Shared, so a line being written while the server is replaced keeps its pipe alive.
+    std::atomic<std::shared_ptr<const platform::OwnedHandle>> input;
+    std::shared_ptr<const platform::OwnedHandle> stoppedInput;
+    std::atomic<std::uint32_t> serverPriorityClass;
+    std::atomic<int> serverThreadPriority;
+};
+
+}  // namespace varimux

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "diag/debug_console.h"
+#include "relay/line_reader.h"
+#include "relay/outputs.h"
+
+namespace varimux {
+
+class Log;
+class ServerRestart;
+class TranslationTable;
+struct RunSettings;
+struct TranslationRules;
+
+// What tells one direction of the relay from the other.
+struct Direction {
+    char logMark;
+    int echoMask;  // the debug mask that echoes each received line
+    Colour echoColour;
+    const TranslationTable& rules;
+    const TranslationTable& answers;  // a line equal to a key is answered back instead
+    Output forward;                   // where translated lines go
+    Output back;                      // where answers go
+};
+
+Direction clientDirection(const TranslationRules& rules);
+Direction serverDirection(const TranslationRules& rules);
+
+// Handles the lines of one side: logs each as it arrived, translates it, carries out
+// what the translation asks for and sends the result on. The client side also has the
+// server actions; the server side has none.
+class LineHandler : public LineSink {
+  public:
+    LineHandler(Direction direction, const RunSettings& settings, bool stringTagsPresent,
+                OutputWriter& outputs, DebugConsole& console, Log& log,
+                ServerRestart* serverActions);
+
+    bool handleLine(std::string_view line) override;
+    void endOfBatch() override { outputs.flush(); }
+
+  private:
+    // True when the text was an action and has been carried out.
+    bool runServerAction(const std::string& text);
+    void sendLines(std::string_view text);
+    void send(std::string_view line);
+
+    Direction direction;
+    const RunSettings& settings;
+    bool stringTagsPresent;
+    OutputWriter& outputs;
+    DebugConsole& console;
+    Log& log;
+    ServerRestart* serverActions;
+};
+
+}  // namespace varimux

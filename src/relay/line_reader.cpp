@@ -1,0 +1,76 @@
+#include "relay/line_reader.h"
+
+#include <chrono>
+#include <memory>
+
+#include "relay/line_cutter.h"
+
+namespace varimux {
+
+namespace {
+constexpr std::size_t readSize = 65536;
+}
+
+LineReader::~LineReader() {
+    stop();
+}
+
+bool LineReader::start() {
+    if (thread.joinable())
+        return true;
+    stopRequested = false;
+    threadEnded = false;
+    reading.rearm();
+    try {
+        thread = std::thread(&LineReader::run, this);
+    } catch (const std::system_error&) {
+        stopRequested = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::stop() {
+    if (!thread.joinable())
+        return true;
+    stopRequested = true;
+    reading.cancel();
+    std::unique_lock<std::mutex> hold(endLock);
+    if (!endSignal.wait_for(hold, std::chrono::milliseconds(stopWaitMs),
+                            [this] { return threadEnded; })) {
+        thread.detach();
+        return false;
+    }
+    hold.unlock();
+    thread.join();
+    return true;
+}
+
+void LineReader::run() {
+    LineCutter cutter;
+    std::unique_ptr<char[]> buffer(new char[readSize]);
+    bool goOn = true;
+    while (goOn && !stopRequested) {
+        platform::Handle source = handle;
+        if (source == platform::noHandle)
+            break;
+        platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
+        // A failed read would most likely fail again at once: it ends the side like
+        // the end of its input does, rather than spin.
+        if (outcome.kind != platform::ReadOutcome::data)
+            break;
+        goOn = cutter.feed(std::string_view(buffer.get(), outcome.size),
+                           [this](std::string_view line) {
+                               return !stopRequested && (sink == nullptr || sink->handleLine(line));
+                           });
+        if (sink != nullptr)
+            sink->endOfBatch();
+    }
+    if (onEnded)
+        onEnded();
+    std::lock_guard<std::mutex> hold(endLock);
+    threadEnded = true;
+    endSignal.notify_all();
+}
+
+}  // namespace varimux

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "platform/cancellable_read.h"
+#include "platform/handle.h"
+
+namespace varimux {
+
+// Receives the lines of one reader, on the reader's thread, strictly in order.
+class LineSink {
+  public:
+    virtual ~LineSink() = default;
+    // The line without its line end; false ends the reader.
+    virtual bool handleLine(std::string_view line) = 0;
+    // Every line of one read has been handled; the reader is about to wait for more.
+    virtual void endOfBatch() = 0;
+};
+
+// A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
+class LineReader {
+  public:
+    static constexpr unsigned stopWaitMs = 1000;
+
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Set while no thread runs. The handle is not owned.
+    void setHandle(platform::Handle handle) { this->handle = handle; }
+    void setSink(LineSink* sink) { this->sink = sink; }
+    // Called on the reader's thread as its last act.
+    void setOnEnded(std::function<void()> onEnded) { this->onEnded = std::move(onEnded); }
+
+    // Does nothing when a thread is held, ended or not: a reader starts again only
+    // after stop. False when no thread could be made.
+    bool start();
+    // Asks the thread to end, wakes it, and waits for it up to stopWaitMs. False when
+    // it did not end in time; it is then left behind, and the process must not go on
+    // using this reader.
+    bool stop();
+
+  private:
+    void run();
+
+    std::atomic<platform::Handle> handle{platform::noHandle};
+    std::atomic<bool> stopRequested{true};
+    LineSink* sink = nullptr;
+    std::function<void()> onEnded;
+    platform::CancellableRead reading;
+    std::thread thread;
+    std::mutex endLock;
+    std::condition_variable endSignal;
+    bool threadEnded = false;
+};
+
+}  // namespace varimux

@@ -1,0 +1,60 @@
+#include "relay/rule_actions.h"
+
+#include "diag/log.h"
+#include "diag/text_file.h"
+#include "driver/run_settings.h"
+#include "platform/files.h"
+#include "process/server_process.h"
+#include "relay/run_events.h"
+#include "rules/text_utils.h"
+
+namespace varimux {
+
+std::string readFileAction(const std::string& name, Log& log) {
+    std::string result;
+    if (name.empty())
+        return result;
+    log.writeLogEntry(eventMark, "Open file: " + name);
+    TextFile file;
+    if (!file.open(name)) {
+        log.writeLogEntry(eventMark, "Error opening file: " + platform::systemErrorText());
+        return result;
+    }
+    for (std::string line; file.readLine(line);) {
+        std::string kept = trim(line);
+        if (kept.empty() || kept.front() == ';')
+            continue;
+        result.append(kept).push_back('\n');
+    }
+    return result;
+}
+
+void copyFileAction(std::string_view text) {
+    platform::copyFile(getToken(text, 3), getToken(text, 2));
+}
+
+void ServerRestart::stopServerAction() {
+    if (events.restartPending)
+        return;
+    // Set before the stop: the run loop must already see it when the server's output
+    // ends, or it would end the run.
+    events.restartPending = true;
+    server.stop(settings.terminateHard);
+}
+
+bool ServerRestart::startServerAction() {
+    // A start already made and not yet taken up by the run loop must not be repeated:
+    // that would leave a second server beside the first.
+    if (!events.restartPending || events.restartEventSet())
+        return true;
+    if (settings.commandLine.size() <= maxCommandLineLength &&
+        server.start(settings.commandLine) != 0) {
+        events.setRestartEvent();
+        return true;
+    }
+    server.stop(false);
+    log.writeLogEntry(eventMark, "Error starting server program.");
+    return false;
+}
+
+}  // namespace varimux

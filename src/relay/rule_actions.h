@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varimux {
+
+class Log;
+class RunEvents;
+class ServerProcess;
+struct RunSettings;
+
+// The kept lines of a text file, each with one LF: trimmed, without blank lines and
+// without lines that begin with ";". Empty when the name is empty or the file does not
+// open; both the attempt and a failure are logged.
+std::string readFileAction(const std::string& name, Log& log);
+
+// Copies the file named by token 3 of text to the name in token 2, replacing it.
+void copyFileAction(std::string_view text);
+
+// Stops the server and starts it again without ending the run.
+class ServerRestart {
+  public:
+    ServerRestart(ServerProcess& server, RunEvents& events, const RunSettings& settings, Log& log)
+        : server(server), events(events), settings(settings), log(log) {}
+
+    void stopServerAction();
+    // False when a stopped server could not be started again.
+    bool startServerAction();
+
+  private:
+    ServerProcess& server;
+    RunEvents& events;
+    const RunSettings& settings;
+    Log& log;
+};
+
+// The longest server command line that can be started.
+inline constexpr std::size_t maxCommandLineLength = 259;
+
+}  // namespace varimux
