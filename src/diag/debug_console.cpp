@@ -3,8 +3,7 @@
 namespace varimux {
 
 DebugConsole::~DebugConsole() {
-    if (screen != platform::noHandle)
-        platform::closeDebugScreen(screen);
+    if (screen != platform::noHandle) platform::closeDebugScreen(screen);
 }
 
 bool DebugConsole::open() {
@@ -13,8 +12,7 @@ bool DebugConsole::open() {
 }
 
 bool DebugConsole::write(std::string_view text, Colour colour) {
-    if (screen == platform::noHandle)
-        return false;
+    if (screen == platform::noHandle) return false;
     std::lock_guard<std::mutex> hold(lock);
     return platform::writeDebugScreen(screen, text, colour);
 }

@@ -17,12 +17,10 @@ std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elaps
     // Every LF ends a line of the file with CR LF; a CR already in front of it stays
     // the only one, and a CR elsewhere is kept as it is.
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            entry += '\r';
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) entry += '\r';
         entry += text[i];
     }
-    if (text.empty() || text.back() != '\n')
-        entry += "\r\n";
+    if (text.empty() || text.back() != '\n') entry += "\r\n";
     return entry;
 }
 
@@ -32,8 +30,7 @@ Log::Log(TickSource ticks) : clock(ticks) {
 
 bool Log::open(const std::string& name) {
     std::string trimmed = trim(name);
-    if (trimmed.empty())
-        return false;
+    if (trimmed.empty()) return false;
     file.reset(platform::openForAppendShared(trimmed));
     return isOpen();
 }
@@ -43,8 +40,7 @@ void Log::startClock() {
 }
 
 void Log::writeLogEntry(char mark, std::string_view text) {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     std::lock_guard<std::mutex> hold(logLock);
     platform::writeAll(file.get(), formatLogEntry(mark, text, clock.elapsed()));
 }

@@ -24,16 +24,12 @@ bool TextFile::refill() {
 
 bool TextFile::readLine(std::string& line) {
     line.clear();
-    if (!handle)
-        return false;
+    if (!handle) return false;
     for (;;) {
-        if (next == buffer.size() && !refill())
-            return !line.empty();
+        if (next == buffer.size() && !refill()) return !line.empty();
         char c = buffer[next++];
-        if (c == '\n')
-            return true;
-        if (c != '\r')
-            line += c;
+        if (c == '\n') return true;
+        if (c != '\r') line += c;
     }
 }
 

@@ -35,8 +35,7 @@ void TickTimer::reset() {
 
 void TickTimer::set(std::int32_t ms) {
     total = ms < 0 ? 0 : static_cast<std::uint32_t>(ms);
-    if (running)
-        startTick = ticks();
+    if (running) startTick = ticks();
 }
 
 }  // namespace varimux

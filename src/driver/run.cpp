@@ -40,14 +40,11 @@ int runVarimux(const std::vector<std::string>& arguments) {
     }
 
     DebugConsole console;
-    if (settings.debug != 0)
-        console.open();
+    if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
-    if (!settings.logFile.empty())
-        log.open(settings.logFile);
+    if (!settings.logFile.empty()) log.open(settings.logFile);
     log.startClock();
-    if (settings.passCtrl)
-        installControlSignalHandler(settings.debug, server, console, log);
+    if (settings.passCtrl) installControlSignalHandler(settings.debug, server, console, log);
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {
@@ -60,8 +57,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
     if (commandLine.size() <= maxCommandLineLength) {
         std::string starting = "Starting server: " + commandLine;
         log.writeLogEntry(eventMark, starting);
-        if (settings.debug != 0)
-            console.write(starting + "\n", eventColour);
+        if (settings.debug != 0) console.write(starting + "\n", eventColour);
         started = server.start(commandLine) != 0;
     }
     if (!started) {
@@ -76,8 +72,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     RunLoop loop(settings, rules, server, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
-    if (!loop.shutDown())
-        platform::exitProcessNow(exitOk);
+    if (!loop.shutDown()) platform::exitProcessNow(exitOk);
     return exitOk;
 }
 

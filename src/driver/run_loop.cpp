@@ -40,16 +40,14 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
     startServerReader();
     clientReader.start();
     std::optional<std::chrono::milliseconds> period;
-    if (followPeriodMs)
-        period = std::chrono::milliseconds(*followPeriodMs);
+    if (followPeriodMs) period = std::chrono::milliseconds(*followPeriodMs);
 
     bool waitingForRestart = false;
     for (;;) {
         switch (events.wait(waitingForRestart, period)) {
             case RunEvents::Woken::serverSlot:
                 log.writeLogEntry(eventMark, "Server closed");
-                if (!events.restartPending)
-                    return;
+                if (!events.restartPending) return;
                 if (waitingForRestart) {
                     // The reader starts here rather than in the start action, so the new
                     // server is read even when it was started before the old reader ended.

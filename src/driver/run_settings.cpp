@@ -27,8 +27,7 @@ bool scanArguments(const std::vector<std::string>& arguments, RunSettings& setti
                             : word == "/l" ? &settings.logFile
                                            : nullptr;
         if (text != nullptr || word == "/d") {
-            if (i == arguments.size())
-                return false;
+            if (i == arguments.size()) return false;
             const std::string& value = arguments[i++];
             if (text != nullptr) {
                 *text = value;
@@ -46,22 +45,14 @@ bool scanArguments(const std::vector<std::string>& arguments, RunSettings& setti
 }
 
 void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {
-    if (keys.priority)
-        settings.priority = *keys.priority;
-    if (keys.commandLine)
-        settings.commandLine = *keys.commandLine;
-    if (keys.debug)
-        settings.debug = *keys.debug;
-    if (keys.logFile)
-        settings.logFile = *keys.logFile;
-    if (keys.passCtrl)
-        settings.passCtrl = *keys.passCtrl;
-    if (keys.terminateHard)
-        settings.terminateHard = *keys.terminateHard;
-    if (keys.endLineServer)
-        settings.endLineServer = *keys.endLineServer;
-    if (keys.endLineClient)
-        settings.endLineClient = *keys.endLineClient;
+    if (keys.priority) settings.priority = *keys.priority;
+    if (keys.commandLine) settings.commandLine = *keys.commandLine;
+    if (keys.debug) settings.debug = *keys.debug;
+    if (keys.logFile) settings.logFile = *keys.logFile;
+    if (keys.passCtrl) settings.passCtrl = *keys.passCtrl;
+    if (keys.terminateHard) settings.terminateHard = *keys.terminateHard;
+    if (keys.endLineServer) settings.endLineServer = *keys.endLineServer;
+    if (keys.endLineClient) settings.endLineClient = *keys.endLineClient;
 }
 
 }  // namespace varimux

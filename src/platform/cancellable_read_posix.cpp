@@ -17,10 +17,8 @@ CancellableRead::CancellableRead() {
 }
 
 CancellableRead::~CancellableRead() {
-    if (wakeRead >= 0)
-        ::close(wakeRead);
-    if (wakeWrite >= 0)
-        ::close(wakeWrite);
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
 }
 
 ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity) {
@@ -29,24 +27,17 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
         // Waiting first lets a cancel interrupt a read that would block for good.
         int ready = ::poll(watched, 2, -1);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return {ReadOutcome::failed};
         }
-        if (watched[1].revents != 0)
-            return {ReadOutcome::cancelled};
-        if (watched[0].revents & POLLNVAL)
-            return {ReadOutcome::failed};
+        if (watched[1].revents != 0) return {ReadOutcome::cancelled};
+        if (watched[0].revents & POLLNVAL) return {ReadOutcome::failed};
         ssize_t got = ::read(static_cast<int>(handle), buffer, capacity);
-        if (got > 0)
-            return {ReadOutcome::data, static_cast<std::size_t>(got)};
-        if (got == 0)
-            return {ReadOutcome::end};
-        if (errno == EINTR || errno == EAGAIN)
-            continue;
+        if (got > 0) return {ReadOutcome::data, static_cast<std::size_t>(got)};
+        if (got == 0) return {ReadOutcome::end};
+        if (errno == EINTR || errno == EAGAIN) continue;
         // A writer that vanished while holding a terminal reads as the end, too.
-        if (errno == EIO)
-            return {ReadOutcome::end};
+        if (errno == EIO) return {ReadOutcome::end};
         return {ReadOutcome::failed};
     }
 }

@@ -16,8 +16,7 @@ std::vector<std::string> splitArguments(std::string_view text) {
     while (true) {
         while (i < text.size() && isBlank(text[i]))
             ++i;
-        if (i == text.size())
-            return arguments;
+        if (i == text.size()) return arguments;
         std::string argument;
         bool quoted = false;
         for (; i < text.size() && (quoted || !isBlank(text[i])); ++i) {
@@ -40,14 +39,12 @@ std::optional<ParsedCommandLine> parseCommandLine(
     while (start < commandLine.size() && isBlank(commandLine[start]))
         ++start;
     std::string_view line = std::string_view(commandLine).substr(start);
-    if (line.empty())
-        return std::nullopt;
+    if (line.empty()) return std::nullopt;
 
     if (line.front() == '"') {
         std::vector<std::string> arguments = splitArguments(line);
         std::string program = locate(arguments.front());
-        if (program.empty())
-            return std::nullopt;
+        if (program.empty()) return std::nullopt;
         return ParsedCommandLine{std::move(program), std::move(arguments)};
     }
     // Longest first, so "my prog -x" finds "my prog" before "my".
@@ -62,8 +59,7 @@ std::optional<ParsedCommandLine> parseCommandLine(
             return ParsedCommandLine{std::move(program), std::move(arguments)};
         }
         end = line.find_last_of(" \t", end - 1);
-        if (end == std::string_view::npos)
-            break;
+        if (end == std::string_view::npos) break;
         while (end > 0 && isBlank(line[end - 1]))
             --end;
     }

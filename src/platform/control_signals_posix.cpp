@@ -50,11 +50,9 @@ void installControlHandler(ControlHandler handler) {
     std::thread([handler, set] {
         for (;;) {
             int signal = 0;
-            if (::sigwait(&set, &signal) != 0)
-                continue;
+            if (::sigwait(&set, &signal) != 0) continue;
             for (const SignalType& entry : signalTypes) {
-                if (entry.signal == signal && !handler(entry.type))
-                    endByDefaultAction(signal);
+                if (entry.signal == signal && !handler(entry.type)) endByDefaultAction(signal);
             }
         }
     }).detach();
@@ -62,8 +60,7 @@ void installControlHandler(ControlHandler handler) {
 
 void sendControlSignal(std::uint32_t type, std::uint32_t processGroupId) {
     for (const SignalType& entry : signalTypes) {
-        if (entry.type == type)
-            ::killpg(static_cast<pid_t>(processGroupId), entry.signal);
+        if (entry.type == type) ::killpg(static_cast<pid_t>(processGroupId), entry.signal);
     }
 }
 

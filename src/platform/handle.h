@@ -19,8 +19,7 @@ class OwnedHandle {
     ~OwnedHandle() { reset(); }
     OwnedHandle(OwnedHandle&& other) noexcept : value(other.release()) {}
     OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-        if (this != &other)
-            reset(other.release());
+        if (this != &other) reset(other.release());
         return *this;
     }
     OwnedHandle(const OwnedHandle&) = delete;
@@ -30,8 +29,7 @@ class OwnedHandle {
     explicit operator bool() const { return value != noHandle; }
     Handle release() { return std::exchange(value, noHandle); }
     void reset(Handle handle = noHandle) {
-        if (value != noHandle)
-            closeHandle(value);
+        if (value != noHandle) closeHandle(value);
         value = handle;
     }
 

@@ -16,13 +16,11 @@ Handle standardOutput() {
 }
 
 bool writeAll(Handle handle, std::string_view bytes) {
-    if (handle == noHandle)
-        return false;
+    if (handle == noHandle) return false;
     while (!bytes.empty()) {
         ssize_t written = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -28,8 +28,7 @@ constexpr ClassNice classNices[] = {
 
 int niceForClass(std::uint32_t priorityClass) {
     for (const ClassNice& entry : classNices) {
-        if (entry.priorityClass == priorityClass)
-            return entry.nice;
+        if (entry.priorityClass == priorityClass) return entry.nice;
     }
     return 0;
 }
@@ -82,8 +81,7 @@ void setPriorityClass(Handle process, std::uint32_t priorityClass) {
 void setThreadPriority(Handle thread, int priority) {
     errno = 0;
     int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
-    if (errno != 0)
-        return;
+    if (errno != 0) return;
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread),
                   std::clamp(nearestClass(nice).nice - priority, -20, 19));
 }

@@ -29,7 +29,8 @@ struct SpawnRequest {
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request);
 
 enum class WaitOutcome { ended, timedOut, failed };
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs);
+// When the child has ended and exitCode is given, it receives the child's exit code.
+WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode = nullptr);
 void terminateChild(Handle process);
 // Gives up the process and thread handles; the child itself is not touched.
 void releaseChild(Handle process, Handle thread);

@@ -26,13 +26,10 @@ bool isPathSeparator(char c) {
 }
 
 std::string fullPathName(const std::string& name) {
-    if (name.empty())
-        return {};
-    if (name.front() == '/')
-        return name;
+    if (name.empty()) return {};
+    if (name.front() == '/') return name;
     std::string directory(4096, '\0');
-    if (::getcwd(directory.data(), directory.size()) == nullptr)
-        return {};
+    if (::getcwd(directory.data(), directory.size()) == nullptr) return {};
     directory.resize(directory.find('\0'));
     return directory + (directory.back() == '/' ? "" : "/") + name;
 }
@@ -52,18 +49,15 @@ bool isExecutableFile(const std::string& path) {
 
 // A name without a slash is looked for along PATH, as a shell would.
 std::string locateProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos)
-        return isExecutableFile(name) ? name : std::string();
+    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string_view directories = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         std::size_t colon = directories.find(':');
         std::string directory(directories.substr(0, colon));
         std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-        if (isExecutableFile(candidate))
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
+        if (isExecutableFile(candidate)) return candidate;
+        if (colon == std::string_view::npos) return {};
         directories.remove_prefix(colon + 1);
     }
 }
@@ -73,8 +67,7 @@ struct Pipe {
     OwnedHandle writeEnd;
     bool open() {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return false;
+        if (::pipe2(ends, O_CLOEXEC) != 0) return false;
         readEnd.reset(ends[0]);
         writeEnd.reset(ends[1]);
         return true;
@@ -98,8 +91,7 @@ struct Pipe {
     // Descriptors Varimux inherited from its own parent are not the server's business.
     // Marked rather than closed, so the failure report stays open up to the exec.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (directory != nullptr)
-        (void)!::chdir(directory);
+    if (directory != nullptr) (void)!::chdir(directory);
     ::execv(program, arguments);
     int reason = errno;
     (void)!::write(failureReport, &reason, sizeof reason);
@@ -110,8 +102,7 @@ struct Pipe {
 
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     std::optional<ParsedCommandLine> parsed = parseCommandLine(request.commandLine, locateProgram);
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     std::string program = fullPathName(parsed->program);
     std::vector<char*> arguments;
     for (std::string& argument : parsed->arguments)
@@ -119,15 +110,13 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
-    if (!toChild.open() || !fromChild.open() || !failure.open())
-        return std::nullopt;
+    if (!toChild.open() || !fromChild.open() || !failure.open()) return std::nullopt;
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
 
     pid_t pid = ::fork();
-    if (pid < 0)
-        return std::nullopt;
+    if (pid < 0) return std::nullopt;
     if (pid == 0) {
         becomeChild(static_cast<int>(toChild.readEnd.get()),
                     static_cast<int>(fromChild.writeEnd.get()),
@@ -156,17 +145,20 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     return child;
 }
 
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs) {
+WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        pid_t ended = ::waitpid(static_cast<pid_t>(process), nullptr, WNOHANG);
-        if (ended == static_cast<pid_t>(process))
+        int status = 0;
+        pid_t ended = ::waitpid(static_cast<pid_t>(process), &status, WNOHANG);
+        if (ended == static_cast<pid_t>(process)) {
+            if (exitCode != nullptr) {
+                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
             return WaitOutcome::ended;
-        if (ended < 0 && errno != EINTR)
-            return WaitOutcome::failed;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return WaitOutcome::timedOut;
+        }
+        if (ended < 0 && errno != EINTR) return WaitOutcome::failed;
+        if (std::chrono::steady_clock::now() >= deadline) return WaitOutcome::timedOut;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20000));
     }

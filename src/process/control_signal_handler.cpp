@@ -29,8 +29,7 @@ bool controlSignalHandler(std::uint32_t type) {
     }
     if (context.debug != 0) {
         std::string text = "Control signal " + controlSignalName(type);
-        if (context.debug != 2 || passedThrough(type))
-            context.console->write(text, eventColour);
+        if (context.debug != 2 || passedThrough(type)) context.console->write(text, eventColour);
         context.log->writeLogEntry(eventMark, text);
     }
     return passedThrough(type);

@@ -64,8 +64,7 @@ void PriorityReporter::reportThreadPriority(int priority) {
 }
 
 void PriorityReporter::report(const std::string& text) {
-    if (debug != 0)
-        console.write(text, eventColour);
+    if (debug != 0) console.write(text, eventColour);
     log.writeLogEntry(eventMark, text);
 }
 

@@ -26,15 +26,12 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 
 std::string resolveProgramDirectory(const std::string& commandLine) {
     std::string work = platform::fullPathName(commandLine);
-    if (work.empty() || work.size() >= maxPath)
-        return {};
+    if (work.empty() || work.size() >= maxPath) return {};
     const std::string suffix = platform::executableSuffix;
     for (;;) {
         std::string candidate = work;
-        if (!endsWithIgnoringCase(candidate, suffix))
-            candidate += suffix;
-        if (candidate.size() > maxPath - 1)
-            return {};
+        if (!endsWithIgnoringCase(candidate, suffix)) candidate += suffix;
+        if (candidate.size() > maxPath - 1) return {};
         if (platform::fileExists(candidate)) {
             std::string found = platform::fullPathName(candidate);
             std::size_t separator = found.size();
@@ -45,8 +42,7 @@ std::string resolveProgramDirectory(const std::string& commandLine) {
         std::size_t blank = work.size();
         while (blank > 0 && !isCutBlank(work[blank - 1]))
             --blank;
-        if (blank == 0)
-            return {};
+        if (blank == 0) return {};
         work.resize(blank - 1);
     }
 }
@@ -64,8 +60,7 @@ std::uint32_t ServerProcess::start(const std::string& commandLine) {
     std::optional<platform::SpawnedChild> child =
         platform::spawnChild({commandLine, resolveProgramDirectory(commandLine),
                               serverPriorityClass, serverThreadPriority});
-    if (!child)
-        return 0;
+    if (!child) return 0;
     process = child->process;
     thread = child->thread;
     lastProcessId = child->processId;
@@ -80,27 +75,23 @@ void ServerProcess::stop(bool hard) {
     std::lock_guard<std::mutex> hold(lifecycle);
     if (process != platform::noHandle) {
         platform::WaitOutcome outcome = platform::waitForChild(process, stopWaitMs);
-        if (hard && outcome == platform::WaitOutcome::timedOut)
-            platform::terminateChild(process);
+        if (hard && outcome == platform::WaitOutcome::timedOut) platform::terminateChild(process);
         platform::releaseChild(process, thread);
     }
     process = platform::noHandle;
     thread = platform::noHandle;
-    if (auto current = input.exchange(nullptr))
-        stoppedInput = std::move(current);
+    if (auto current = input.exchange(nullptr)) stoppedInput = std::move(current);
 }
 
 void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle)
-        platform::setPriorityClass(process, priorityClass);
+    if (process != platform::noHandle) platform::setPriorityClass(process, priorityClass);
     serverPriorityClass = priorityClass;
 }
 
 void ServerProcess::setThreadPriority(int priority) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (thread != platform::noHandle)
-        platform::setThreadPriority(thread, priority);
+    if (thread != platform::noHandle) platform::setThreadPriority(thread, priority);
     serverThreadPriority = priority;
 }
 

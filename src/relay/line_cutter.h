@@ -33,8 +33,7 @@ class LineCutter {
                 goOn = onLine(std::string_view(pending));
                 pending.clear();
             }
-            if (!goOn)
-                return false;
+            if (!goOn) return false;
         }
         return true;
     }

@@ -53,8 +53,7 @@ bool LineHandler::handleLine(std::string_view line) {
     }
     std::string text(received);
     RuleResult result = applyRules(direction.rules, text, stringTagsPresent);
-    if (result.dropped)
-        return true;
+    if (result.dropped) return true;
     if (text.empty()) {
         send(text);
         return true;
@@ -63,12 +62,9 @@ bool LineHandler::handleLine(std::string_view line) {
         outputs.flush();
         text = readFileAction(text.substr(std::min(text.size(), readFileWordLength)), log);
     }
-    if (result.expandTags)
-        expandStringTags(text, received);
-    if (text.find_first_not_of('\n') == std::string::npos)
-        return true;
-    if (serverActions != nullptr && runServerAction(text))
-        return true;
+    if (result.expandTags) expandStringTags(text, received);
+    if (text.find_first_not_of('\n') == std::string::npos) return true;
+    if (serverActions != nullptr && runServerAction(text)) return true;
     sendLines(text);
     return true;
 }
@@ -77,17 +73,13 @@ bool LineHandler::runServerAction(const std::string& text) {
     bool stop = equalsIgnoringCase(text, "<stop>");
     bool start = !stop && equalsIgnoringCase(text, "<start>");
     bool copy = !stop && !start && firstTokenIs(text, "<copy>");
-    if (!stop && !start && !copy)
-        return false;
+    if (!stop && !start && !copy) return false;
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
-    if (stop)
-        serverActions->stopServerAction();
-    if (start)
-        serverActions->startServerAction();
+    if (stop) serverActions->stopServerAction();
+    if (start) serverActions->startServerAction();
     // A copy text of several lines is one copy; its other lines are not sent.
-    if (copy)
-        copyFileAction(text);
+    if (copy) copyFileAction(text);
     return true;
 }
 
@@ -96,10 +88,8 @@ void LineHandler::sendLines(std::string_view text) {
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (!line.empty())
-            send(line);
-        if (end == std::string_view::npos)
-            break;
+        if (!line.empty()) send(line);
+        if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
 }

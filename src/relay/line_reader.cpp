@@ -16,8 +16,7 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::start() {
-    if (thread.joinable())
-        return true;
+    if (thread.joinable()) return true;
     stopRequested = false;
     threadEnded = false;
     reading.rearm();
@@ -31,8 +30,7 @@ bool LineReader::start() {
 }
 
 bool LineReader::stop() {
-    if (!thread.joinable())
-        return true;
+    if (!thread.joinable()) return true;
     stopRequested = true;
     reading.cancel();
     std::unique_lock<std::mutex> hold(endLock);
@@ -52,22 +50,18 @@ void LineReader::run() {
     bool goOn = true;
     while (goOn && !stopRequested) {
         platform::Handle source = handle;
-        if (source == platform::noHandle)
-            break;
+        if (source == platform::noHandle) break;
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         // A failed read would most likely fail again at once: it ends the side like
         // the end of its input does, rather than spin.
-        if (outcome.kind != platform::ReadOutcome::data)
-            break;
+        if (outcome.kind != platform::ReadOutcome::data) break;
         goOn = cutter.feed(std::string_view(buffer.get(), outcome.size),
                            [this](std::string_view line) {
                                return !stopRequested && (sink == nullptr || sink->handleLine(line));
                            });
-        if (sink != nullptr)
-            sink->endOfBatch();
+        if (sink != nullptr) sink->endOfBatch();
     }
-    if (onEnded)
-        onEnded();
+    if (onEnded) onEnded();
     std::lock_guard<std::mutex> hold(endLock);
     threadEnded = true;
     endSignal.notify_all();

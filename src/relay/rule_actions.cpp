@@ -12,8 +12,7 @@ namespace varimux {
 
 std::string readFileAction(const std::string& name, Log& log) {
     std::string result;
-    if (name.empty())
-        return result;
+    if (name.empty()) return result;
     log.writeLogEntry(eventMark, "Open file: " + name);
     TextFile file;
     if (!file.open(name)) {
@@ -22,8 +21,7 @@ std::string readFileAction(const std::string& name, Log& log) {
     }
     for (std::string line; file.readLine(line);) {
         std::string kept = trim(line);
-        if (kept.empty() || kept.front() == ';')
-            continue;
+        if (kept.empty() || kept.front() == ';') continue;
         result.append(kept).push_back('\n');
     }
     return result;
@@ -34,8 +32,7 @@ void copyFileAction(std::string_view text) {
 }
 
 void ServerRestart::stopServerAction() {
-    if (events.restartPending)
-        return;
+    if (events.restartPending) return;
     // Set before the stop: the run loop must already see it when the server's output
     // ends, or it would end the run.
     events.restartPending = true;
@@ -45,8 +42,7 @@ void ServerRestart::stopServerAction() {
 bool ServerRestart::startServerAction() {
     // A start already made and not yet taken up by the run loop must not be repeated:
     // that would leave a second server beside the first.
-    if (!events.restartPending || events.restartEventSet())
-        return true;
+    if (!events.restartPending || events.restartEventSet()) return true;
     if (settings.commandLine.size() <= maxCommandLineLength &&
         server.start(settings.commandLine) != 0) {
         events.setRestartEvent();

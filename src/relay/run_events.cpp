@@ -37,8 +37,7 @@ RunEvents::Woken RunEvents::wait(bool slot0IsRestartEvent,
         return (slot0IsRestartEvent ? restartSignalled : serverEnded) || clientEnded;
     };
     if (period) {
-        if (!changed.wait_for(hold, *period, signalled))
-            return Woken::periodPassed;
+        if (!changed.wait_for(hold, *period, signalled)) return Woken::periodPassed;
     } else {
         changed.wait(hold, signalled);
     }
@@ -47,8 +46,7 @@ RunEvents::Woken RunEvents::wait(bool slot0IsRestartEvent,
         restartSignalled = false;
         return Woken::serverSlot;
     }
-    if (!slot0IsRestartEvent && serverEnded)
-        return Woken::serverSlot;
+    if (!slot0IsRestartEvent && serverEnded) return Woken::serverSlot;
     return Woken::clientSlot;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "rules/translation_table.h"
+
+namespace varimux {
+
+// An Aho-Corasick automaton over the keys of a table, numbered in the table's key order.
+// It tells which rule is the next one that can change a text, so rules whose keys do not
+// occur cost nothing. Immutable once built, so any number of threads may search at once.
+class KeyMatcher {
+  public:
+    struct Rule {
+        std::string_view key;
+        std::string_view replacement;
+        bool holdsTagMarker;  // the replacement contains "<string"
+    };
+
+    // Empty keys are left out: they would match at every position.
+    explicit KeyMatcher(const TranslationTable& table);
+
+    std::size_t ruleCount() const { return rules.size(); }
+    const Rule& rule(std::size_t number) const { return rules[number]; }
+
+    // The lowest rule number at or above `from` whose key occurs in text, or ruleCount().
+    std::size_t firstOccurringRule(std::string_view text, std::size_t from) const;
+
+  private:
+    using StateId = std::uint32_t;
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    struct Edge {
+        unsigned char byte;
+        StateId target;
+    };
+    struct State {
+        std::uint32_t firstEdge = 0;
+        std::uint32_t edgeCount = 0;
+        StateId fail = 0;
+        StateId outputLink = 0;  // nearest state down the fail chain that ends a key
+        std::uint32_t ownRule = none;
+        // Over this state's own key and every key that ends here through the fail chain.
+        std::uint32_t lowestRule = none;
+        std::uint32_t highestRule = 0;
+    };
+
+    StateId child(const State& state, unsigned char byte) const;
+    StateId next(StateId state, unsigned char byte) const;
+    std::uint32_t lowestRuleEndingAt(StateId state, std::uint32_t from) const;
+    void buildTrie();
+    void linkFailures();
+
+    std::vector<Rule> rules;
+    std::vector<State> states;
+    std::vector<Edge> edges;
+    StateId rootNext[256] = {};
+};
+
+}  // namespace varimux

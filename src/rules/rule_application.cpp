@@ -1,0 +1,85 @@
+#include "rules/rule_application.h"
+
+#include <array>
+#include <optional>
+
+#include "rules/key_matcher.h"
+#include "rules/text_utils.h"
+
+namespace varimux {
+
+namespace {
+
+// Replaces every occurrence of key, left to right, never searching inserted text again.
+// Since the search resumes behind each replacement, what it scans is always the untouched
+// rest of the original text, so one pass over the original gives the same result.
+void replaceAll(std::string& text, std::string_view key, std::string_view replacement) {
+    std::size_t found = text.find(key);
+    if (found == std::string::npos) {
+        return;
+    }
+    std::string result;
+    std::size_t copied = 0;
+    for (; found != std::string::npos; found = text.find(key, copied)) {
+        result.append(text, copied, found - copied);
+        result.append(replacement);
+        copied = found + key.size();
+    }
+    result.append(text, copied);
+    text.swap(result);
+}
+
+}  // namespace
+
+RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent) {
+    RuleResult result;
+    if (table.empty()) {
+        return result;
+    }
+    const KeyMatcher* matcher = table.matcher();
+    std::optional<KeyMatcher> unsealedIndex;
+    if (matcher == nullptr) {
+        matcher = &unsealedIndex.emplace(table);
+    }
+
+    // A rule whose key does not occur leaves the text as it is, so only rules found in the
+    // current text are applied; every change can bring in or remove keys of later rules,
+    // hence the search again after each applied rule.
+    for (std::size_t number = matcher->firstOccurringRule(text, 0); number < matcher->ruleCount();
+         number = matcher->firstOccurringRule(text, number + 1)) {
+        const KeyMatcher::Rule& rule = matcher->rule(number);
+        if (stringTagsPresent && rule.holdsTagMarker) {
+            text = rule.replacement;
+            result.expandTags = true;
+            continue;
+        }
+        replaceAll(text, rule.key, rule.replacement);
+        if (text.empty()) {
+            result.dropped = true;
+            return result;
+        }
+    }
+    return result;
+}
+
+void expandStringTags(std::string& text, std::string_view receivedLine) {
+    static constexpr std::array<std::string_view, 10> tags = {
+        "<string>",  "<string1>", "<string2>", "<string3>", "<string4>",
+        "<string5>", "<string6>", "<string7>", "<string8>", "<string9>"};
+
+    // The received line counts only up to its first NUL, as the reader's C string did.
+    receivedLine = receivedLine.substr(0, receivedLine.find('\0'));
+    std::array<std::string, tags.size()> values;
+    values[0] = receivedLine;
+    for (int n = 1; n < static_cast<int>(values.size()); ++n) {
+        values[n] = getToken(receivedLine, n);
+        if (values[n].empty()) {
+            break;
+        }
+    }
+    for (std::size_t n = 0; n < tags.size(); ++n) {
+        replaceAll(text, tags[n], values[n]);
+    }
+}
+
+}  // namespace varimux

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace varimux {
+
+class KeyMatcher;
+
+// Orders keys by their bytes taken as unsigned values, a key before its own extensions.
+struct UnsignedByteLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Key to replacement, in ascending key order; the first pair added for a key stays.
+class TranslationTable {
+public:
+    using Pairs = std::map<std::string, std::string, UnsignedByteLess>;
+
+    TranslationTable();
+    ~TranslationTable();
+    TranslationTable(TranslationTable&&) noexcept;
+    TranslationTable& operator=(TranslationTable&&) noexcept;
+
+    // False when the key is already present; the table is then unchanged.
+    bool add(std::string key, std::string replacement);
+
+    // The replacement whose key equals text, or null.
+    const std::string* find(std::string_view text) const;
+
+    Pairs::const_iterator begin() const { return pairs.begin(); }
+    Pairs::const_iterator end() const { return pairs.end(); }
+    std::size_t size() const { return pairs.size(); }
+    bool empty() const { return pairs.empty(); }
+
+    // Builds the search index over the keys; call once when all pairs are added and
+    // before applyRules. Tables are read-only (and thread-safe to read) afterwards.
+    void seal();
+    const KeyMatcher* matcher() const { return index.get(); }
+
+private:
+    Pairs pairs;
+    std::unique_ptr<KeyMatcher> index;
+};
+
+}  // namespace varimux
