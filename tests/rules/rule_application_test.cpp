@@ -1,0 +1,149 @@
+#include "rules/rule_application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plain_rules.h"
+
+namespace varimux {
+namespace {
+
+using namespace std::string_literals;
+using Rules = std::vector<std::pair<std::string, std::string>>;
+
+TranslationTable tableOf(const Rules& rules) {
+    TranslationTable table;
+    for (const auto& [key, replacement] : rules) {
+        table.add(key, replacement);
+    }
+    table.seal();
+    return table;
+}
+
+struct ApplyCase {
+    const char* name;
+    Rules rules;
+    std::string line;
+    std::string expected;
+    bool dropped = false;
+    bool expandTags = false;
+    bool stringTagsPresent = true;
+
+    friend void PrintTo(const ApplyCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.line);
+    }
+};
+
+class ApplyRulesTest : public ::testing::TestWithParam<ApplyCase> {};
+
+// The plain algorithm runs beside the indexed one on every case, so a mistake in the
+// expectation and a mistake in the reference cannot hide each other.
+TEST_P(ApplyRulesTest, TranslatesTheLine) {
+    const ApplyCase& c = GetParam();
+    const TranslationTable table = tableOf(c.rules);
+    for (const bool indexed : {true, false}) {
+        std::string text = c.line;
+        const RuleResult result = indexed
+                                      ? applyRules(table, text, c.stringTagsPresent)
+                                      : testing::applyRulesPlain(table, text, c.stringTagsPresent);
+        EXPECT_EQ(text, c.expected) << (indexed ? "indexed" : "plain");
+        EXPECT_EQ(result.dropped, c.dropped) << (indexed ? "indexed" : "plain");
+        EXPECT_EQ(result.expandTags, c.expandTags) << (indexed ? "indexed" : "plain");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyRulesTest,
+    ::testing::Values(
+        ApplyCase{"EmptyTable", {}, "cat", "cat"},
+        ApplyCase{"NoKeyMatches", {{"dog", "x"}, {"owl", "y"}}, "cat", "cat"},
+        ApplyCase{"EmptyLine", {{"dog", ""}}, "", ""},
+        ApplyCase{"LaterRuleSeesEarlierResult", {{"cat", "dog"}, {"dog", "emu"}}, "cat", "emu"},
+        ApplyCase{"EarlierRuleMissesLaterResult", {{"bird", "ant"}, {"ant", "owl"}}, "bird", "ant"},
+        ApplyCase{"InsertedTextNotSearchedAgain", {{"ab", "xaby"}}, "abab", "xabyxaby"},
+        ApplyCase{"CaseSensitiveInsideWords", {{"ON", "off"}}, "MONO", "MoffO"},
+        ApplyCase{"CaseSensitiveNoMatch", {{"ON", "off"}}, "on", "on"},
+        ApplyCase{"PrefixKeyFirst", {{"ab", "1"}, {"abc", "2"}}, "abc", "1c"},
+        ApplyCase{"OverlapLeftmostWins", {{"aa", "b"}}, "aaa", "ba"},
+        ApplyCase{"KeyBuiltAcrossReplacement", {{"a", "x"}, {"xb", "Y"}}, "ab", "Y"},
+        ApplyCase{"HighBytesSortLast", {{"\xE4", "a"}, {"a", "b"}}, "\xE4", "a"},
+        ApplyCase{"EmptyReplacementRemovesPart", {{"please ", ""}}, "please go", "go"},
+        ApplyCase{"EmptyReplacementOfWholeLine", {{"go", ""}, {"x", "y"}}, "go", "", true},
+        ApplyCase{"DroppedOnlyWhenEmptied", {{"ab", ""}}, "abab", "", true},
+        ApplyCase{"EmptyKeyNeverMatches", {{"", "x"}, {"a", "b"}}, "a", "b"},
+        ApplyCase{"TagRuleTakesWholeText",
+                  {{"go", "<string2> <string1>"}},
+                  "go north now",
+                  "<string2> <string1>",
+                  false,
+                  true},
+        ApplyCase{"TagMarkerFurtherOn",
+                  {{"say", "please <string>"}},
+                  "say hello",
+                  "please <string>",
+                  false,
+                  true},
+        ApplyCase{"TagRuleDiscardsEarlierWork",
+                  {{"a", "b"}, {"c", "<string3>"}, {"ring", "RING"}},
+                  "a c",
+                  "<stRING3>",
+                  false,
+                  true},
+        ApplyCase{"TagRuleOnlyWithFlag",
+                  {{"go", "<string1>!"}},
+                  "go go",
+                  "<string1>! <string1>!",
+                  false,
+                  false,
+                  false},
+        ApplyCase{"TagMarkerIsCaseSensitive", {{"go", "<String1>"}}, "go", "<String1>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApplyRulesTest, UnsealedTableGivesTheSameResult) {
+    TranslationTable table;
+    table.add("cat", "dog");
+    table.add("dog", "emu");
+    std::string text = "cat";
+    EXPECT_FALSE(applyRules(table, text, false).dropped);
+    EXPECT_EQ(text, "emu");
+}
+
+struct TagCase {
+    std::string text;
+    std::string receivedLine;
+    std::string expected;
+
+    friend void PrintTo(const TagCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.text) << " with "
+            << ::testing::PrintToString(c.receivedLine);
+    }
+};
+
+class ExpandStringTagsTest : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(ExpandStringTagsTest, FillsTagsFromTheReceivedLine) {
+    std::string text = GetParam().text;
+    expandStringTags(text, GetParam().receivedLine);
+    EXPECT_EQ(text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandStringTagsTest,
+    ::testing::Values(TagCase{"<string2> <string1>", "go north now", "north go"},
+                      TagCase{"please <string>", "say hello", "please say hello"},
+                      TagCase{"[<string>]", "  a\tb  ", "[  a\tb  ]"},
+                      TagCase{"<string3>|<string4>|<string5>|<string9>", "a b c", "c|||"},
+                      TagCase{"<STRING1> <string10> <string0> <string1", "a b",
+                              "<STRING1> <string10> <string0> <string1"},
+                      TagCase{"<string1><string1>\n<string1>", "x", "xx\nx"},
+                      // A value holding its own tag is not expanded again, a later tag in it is.
+                      TagCase{"<string1>", "<string1>", "<string1>"},
+                      TagCase{"<string1>", "<string2> b", "b"},
+                      TagCase{"<string>", "<string1> b", "<string1> b"},
+                      TagCase{"<string1>", "a\0b"s, "a"}, TagCase{"no tags", "a", "no tags"}));
+
+}  // namespace
+}  // namespace varimux

@@ -1,0 +1,210 @@
+#include "rules/translation_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varimux {
+namespace {
+
+using namespace std::string_literals;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs pairsOf(const TranslationTable& table) {
+    return Pairs(table.begin(), table.end());
+}
+
+struct PairCase {
+    std::string line;  // read in the Client2Server section
+    Pairs expected;
+
+    friend void PrintTo(const PairCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.line);
+    }
+};
+
+class PairLineTest : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(PairLineTest, SplitsKeyAndValue) {
+    const TranslationRules rules = parseTranslationText("[Client2Server]\n" + GetParam().line);
+    EXPECT_EQ(pairsOf(rules.client2Server), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separator, PairLineTest,
+    ::testing::Values(PairCase{"quit := bye", {{"quit", "bye"}}},
+                      PairCase{"go:=run", {{"g", "run"}}}, PairCase{"go\t:=run", {{"go", "run"}}},
+                      PairCase{"two  words  := x", {{"two  words", "x"}}},
+                      PairCase{"a;b := c", {{"a;b", "c"}}}, PairCase{"k := a:=b", {{"k", "a:=b"}}},
+                      PairCase{"k ::= v", {{"k", "v"}}},
+                      PairCase{":= whole", {{":= whole", "whole"}}}, PairCase{"k :=", {{"k", ""}}},
+                      PairCase{"k :=  \t ", {{"k", ""}}}, PairCase{"no separator here", {}},
+                      PairCase{"k : = v", {}},
+                      // One byte written against the separator leaves the empty key,
+                      // which would match everywhere: refused.
+                      PairCase{"a:=x", {}}, PairCase{" :=x", {{":=x", "x"}}}));
+
+INSTANTIATE_TEST_SUITE_P(Value, PairLineTest,
+                         ::testing::Values(PairCase{R"(k :=  \t v \t )", {{"k", "\t v \t"}}},
+                                           PairCase{R"(k := a\nb\r\n)", {{"k", "a\nb\r\n"}}},
+                                           PairCase{R"(k := ab\0cd)", {{"k", "ab"}}},
+                                           PairCase{R"(k := \0)", {{"k", ""}}},
+                                           PairCase{R"(k := \x41\101\8)", {{"k", "AA\\8"}}},
+                                           // Keys are taken as written.
+                                           PairCase{R"(\n := v)", {{"\\n", "v"}}},
+                                           // A NUL in the line ends its text before the separator.
+                                           PairCase{"k \0:= v"s, {}},
+                                           PairCase{"k := v\0w"s, {{"k", "v"}}},
+                                           PairCase{"k := \xE4\xFF", {{"k", "\xE4\xFF"}}}));
+
+TEST(TranslationFileTest, SectionHeadersMustBeTheWholeLine) {
+    const TranslationRules rules = parseTranslationText(
+        "before := ignored\n"
+        "[client2server]\n"
+        "a1 := 1\n"
+        "[ Server2Client]\n"
+        "a2 := 2\n"
+        "[Server2Client] ; comment\n"
+        "a3 := 3\n"
+        "[Notes]\n"
+        "a4 := 4\n"
+        " \x01[SERVER2CLIENT]\t\r\n"
+        "b1 := 1\n"
+        "[Client2Client]\n"
+        "c1 := 1\n"
+        "[Server2Server]\n"
+        "d1 := 1\n"
+        "[Client2Server]\n"
+        "a5 := 5\n");
+    EXPECT_EQ(pairsOf(rules.client2Server),
+              (Pairs{{"a1", "1"}, {"a2", "2"}, {"a3", "3"}, {"a4", "4"}, {"a5", "5"}}));
+    EXPECT_EQ(pairsOf(rules.server2Client), (Pairs{{"b1", "1"}}));
+    EXPECT_EQ(pairsOf(rules.client2Client), (Pairs{{"c1", "1"}}));
+    EXPECT_EQ(pairsOf(rules.server2Server), (Pairs{{"d1", "1"}}));
+}
+
+TEST(TranslationFileTest, CommentsAndBlankLinesAreSkipped) {
+    const TranslationRules rules = parseTranslationText(
+        "[Client2Server]\n"
+        "; x := commented\n"
+        "  ;y := commented too\n"
+        "\n \t \r\n"
+        "z := kept ; not a comment\n");
+    EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"z", "kept ; not a comment"}}));
+}
+
+TEST(TranslationFileTest, FirstPairForAKeyWinsAndKeysAreOrderedByUnsignedBytes) {
+    const TranslationRules rules = parseTranslationText(
+        "[Client2Server]\n"
+        "quit := bye\n"
+        "quit := stop\n"
+        "\xE4 := high\n"
+        "z := low\n"
+        "qu := prefix\n");
+    EXPECT_EQ(pairsOf(rules.client2Server),
+              (Pairs{{"qu", "prefix"}, {"quit", "bye"}, {"z", "low"}, {"\xE4", "high"}}));
+}
+
+TEST(TranslationFileTest, LineLengthLimitEndsTheReading) {
+    const std::string key = std::string(506, 'k');
+    const std::string line511 = key + " := v";
+    ASSERT_EQ(line511.size(), 511u);
+    const std::string line512 = "x" + line511;
+
+    EXPECT_EQ(
+        pairsOf(parseTranslationText("[Client2Server]\r\n" + line511 + "\r\nb := 2").client2Server),
+        (Pairs{{"b", "2"}, {key, "v"}}));
+    EXPECT_EQ(pairsOf(parseTranslationText("[Client2Server]\na := 1\n" + line512 + "\nb := 2\n")
+                          .client2Server),
+              (Pairs{{"a", "1"}}));
+    // Blanks count before the line is stripped.
+    EXPECT_TRUE(parseTranslationText("[Client2Server]\n" + std::string(512, ' ') + "\nb := 2")
+                    .client2Server.empty());
+}
+
+TEST(TranslationFileTest, StringTagFlagComesFromDecodedRelayReplacements) {
+    struct Case {
+        std::string text;
+        bool expected;
+    };
+    for (const Case& c :
+         {Case{"[Client2Client]\na := <string>", false},
+          Case{"[Server2Server]\na := <string1>", false}, Case{"[Varimux]\nLog := <string>", false},
+          Case{"[Client2Server]\na := <String>", false},
+          Case{"[Server2Client]\na := say <string", true},
+          Case{"[Client2Server]\na := \\x3cstring", true},
+          Case{"[Client2Server]\na := x\na := <string>", true}}) {
+        EXPECT_EQ(parseTranslationText(c.text).stringTagsPresent, c.expected) << c.text;
+    }
+}
+
+TEST(TranslationFileTest, SettingsKeysAssignTheirFields) {
+    const TranslationRules rules = parseTranslationText(
+        "Log := before any section\n"
+        "[varimux]\n"
+        "PRIORITY := high\n"
+        "commandline := server.exe -q\n"
+        "Debug := 3\n"
+        "Log := C:\\logs\\new\\trace.txt\n"
+        "Ctrl := off\n"
+        "TerminateHard := on\n"
+        "EndLineServer := \\r\\n\n"
+        "EndLineClient :=\n"
+        "Unknown := 1\n"
+        "Debug := 2x\n");
+    const SettingsKeys& s = rules.settings;
+    EXPECT_EQ(s.priority, "high");
+    EXPECT_EQ(s.commandLine, "server.exe -q");
+    EXPECT_EQ(s.debug, 2);
+    EXPECT_EQ(s.logFile, "C:\\logs\new\trace.txt");
+    EXPECT_EQ(s.passCtrl, false);
+    EXPECT_EQ(s.terminateHard, true);
+    EXPECT_EQ(s.endLineServer, "\r\n");
+    EXPECT_EQ(s.endLineClient, "");
+    EXPECT_TRUE(rules.client2Server.empty());
+}
+
+TEST(TranslationFileTest, UnsetSettingsStayUnset) {
+    const SettingsKeys s = parseTranslationText("[Varimux]\nDebug := nothing\n").settings;
+    EXPECT_EQ(s.debug, 0);
+    EXPECT_FALSE(s.priority || s.commandLine || s.logFile || s.passCtrl || s.terminateHard ||
+                 s.endLineServer || s.endLineClient);
+}
+
+TEST(TranslationFileTest, TablesComeBackSealed) {
+    const TranslationRules rules = parseTranslationText(
+        "[Client2Server]\na := 1\n[Server2Client]\nb := 2\n"
+        "[Client2Client]\nc := 3\n[Server2Server]\nd := 4\n");
+    for (const TranslationTable* table :
+         {&rules.client2Server, &rules.server2Client, &rules.client2Client, &rules.server2Server}) {
+        EXPECT_EQ(table->size(), 1u);
+        EXPECT_NE(table->matcher(), nullptr);
+    }
+}
+
+TEST(LoadTranslationFileTest, ReadsTheFileAsBytes) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / "rules_load_test.ini";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "[Client2Server]\r\nquit := bye\\r\r\n\x1A\r\n[Varimux]\r\nCtrl := 0";
+    }
+    const TranslationRules rules = loadTranslationFile(path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"quit", "bye\r"}}));
+    EXPECT_EQ(rules.settings.passCtrl, false);
+}
+
+TEST(LoadTranslationFileTest, MissingFileGivesEmptyRules) {
+    const TranslationRules rules = loadTranslationFile("no/such/dir/Varimux.ini");
+    EXPECT_TRUE(rules.client2Server.empty() && rules.server2Client.empty() &&
+                rules.client2Client.empty() && rules.server2Server.empty());
+    EXPECT_FALSE(rules.stringTagsPresent);
+    EXPECT_FALSE(rules.settings.commandLine.has_value());
+}
+
+}  // namespace
+}  // namespace varimux
