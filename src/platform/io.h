@@ -11,6 +11,9 @@ namespace varimux::platform {
 Handle standardInput();
 Handle standardOutput();
 
+// An anonymous pipe whose ends no child inherits.
+bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd);
+
 // Writes every byte, retrying after interruptions; false when the other end is gone
 // or the write fails.
 bool writeAll(Handle handle, std::string_view bytes);

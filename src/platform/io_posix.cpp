@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 
 #include "platform/io.h"
 
@@ -13,6 +14,14 @@ Handle standardInput() {
 }
 Handle standardOutput() {
     return STDOUT_FILENO;
+}
+
+bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
+    return true;
 }
 
 bool writeAll(Handle handle, std::string_view bytes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/io.h"
 #include "platform/priority_posix.h"
 #include "platform/process.h"
 
@@ -65,13 +66,7 @@ std::string locateProgram(const std::string& name) {
 struct Pipe {
     OwnedHandle readEnd;
     OwnedHandle writeEnd;
-    bool open() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-        readEnd.reset(ends[0]);
-        writeEnd.reset(ends[1]);
-        return true;
-    }
+    bool open() { return createPipe(readEnd, writeEnd); }
 };
 
 // Runs in the forked child, where only async-signal-safe calls are allowed.

@@ -12,11 +12,9 @@ constexpr std::string_view tagMarker = "<string";
 }  // namespace
 
 KeyMatcher::KeyMatcher(const TranslationTable& table) {
-    for (const auto& [key, replacement] : table) {
-        if (!key.empty()) {
+    for (const auto& [key, replacement] : table)
+        if (!key.empty())
             rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
-        }
-    }
     buildTrie();
     linkFailures();
 }
@@ -51,9 +49,8 @@ void KeyMatcher::buildTrie() {
 
 void KeyMatcher::linkFailures() {
     const State& root = states[0];
-    for (std::uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) {
+    for (std::uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e)
         rootNext[edges[e].byte] = edges[e].target;
-    }
 
     // Breadth first, so a state's fail target is complete before the state is linked.
     std::deque<StateId> queue{0};
@@ -91,9 +88,7 @@ KeyMatcher::StateId KeyMatcher::child(const State& state, unsigned char byte) co
 KeyMatcher::StateId KeyMatcher::next(StateId state, unsigned char byte) const {
     while (state != 0) {
         const StateId target = child(states[state], byte);
-        if (target != none) {
-            return target;
-        }
+        if (target != none) return target;
         state = states[state].fail;
     }
     return rootNext[byte];
@@ -103,24 +98,16 @@ std::uint32_t KeyMatcher::lowestRuleEndingAt(StateId state, std::uint32_t from) 
     std::uint32_t lowest = none;
     while (state != 0) {
         const State& s = states[state];
-        if (s.lowestRule == none || s.highestRule < from) {
-            break;
-        }
-        if (s.lowestRule >= from) {
-            return std::min(lowest, s.lowestRule);
-        }
-        if (s.ownRule != none && s.ownRule >= from) {
-            lowest = std::min(lowest, s.ownRule);
-        }
+        if (s.lowestRule == none || s.highestRule < from) break;
+        if (s.lowestRule >= from) return std::min(lowest, s.lowestRule);
+        if (s.ownRule != none && s.ownRule >= from) lowest = std::min(lowest, s.ownRule);
         state = s.outputLink;
     }
     return lowest;
 }
 
 std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t from) const {
-    if (from >= rules.size()) {
-        return rules.size();
-    }
+    if (from >= rules.size()) return rules.size();
     const auto start = static_cast<std::uint32_t>(from);
     std::uint32_t lowest = none;
     StateId state = 0;
@@ -128,9 +115,7 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
         state = next(state, static_cast<unsigned char>(c));
         if (states[state].lowestRule != none) {
             lowest = std::min(lowest, lowestRuleEndingAt(state, start));
-            if (lowest == start) {
-                break;
-            }
+            if (lowest == start) break;
         }
     }
     return lowest == none ? rules.size() : lowest;

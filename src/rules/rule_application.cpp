@@ -15,9 +15,7 @@ namespace {
 // rest of the original text, so one pass over the original gives the same result.
 void replaceAll(std::string& text, std::string_view key, std::string_view replacement) {
     std::size_t found = text.find(key);
-    if (found == std::string::npos) {
-        return;
-    }
+    if (found == std::string::npos) return;
     std::string result;
     std::size_t copied = 0;
     for (; found != std::string::npos; found = text.find(key, copied)) {
@@ -33,14 +31,10 @@ void replaceAll(std::string& text, std::string_view key, std::string_view replac
 
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent) {
     RuleResult result;
-    if (table.empty()) {
-        return result;
-    }
+    if (table.empty()) return result;
     const KeyMatcher* matcher = table.matcher();
     std::optional<KeyMatcher> unsealedIndex;
-    if (matcher == nullptr) {
-        matcher = &unsealedIndex.emplace(table);
-    }
+    if (matcher == nullptr) matcher = &unsealedIndex.emplace(table);
 
     // A rule whose key does not occur leaves the text as it is, so only rules found in the
     // current text are applied; every change can bring in or remove keys of later rules,
@@ -73,13 +67,10 @@ void expandStringTags(std::string& text, std::string_view receivedLine) {
     values[0] = receivedLine;
     for (int n = 1; n < static_cast<int>(values.size()); ++n) {
         values[n] = getToken(receivedLine, n);
-        if (values[n].empty()) {
-            break;
-        }
+        if (values[n].empty()) break;
     }
-    for (std::size_t n = 0; n < tags.size(); ++n) {
+    for (std::size_t n = 0; n < tags.size(); ++n)
         replaceAll(text, tags[n], values[n]);
-    }
 }
 
 }  // namespace varimux

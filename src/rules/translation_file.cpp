@@ -25,11 +25,8 @@ std::optional<Section> sectionHeader(std::string_view line) {
         {"[Client2Client]", Section::client2Client},
         {"[Server2Server]", Section::server2Server},
     }};
-    for (const auto& [header, section] : headers) {
-        if (equalsIgnoringCase(line, header)) {
-            return section;
-        }
-    }
+    for (const auto& [header, section] : headers)
+        if (equalsIgnoringCase(line, header)) return section;
     return std::nullopt;
 }
 
@@ -41,40 +38,35 @@ std::string decodedValue(std::string_view text) {
 }
 
 void assignSetting(SettingsKeys& settings, std::string_view key, std::string value) {
-    if (equalsIgnoringCase(key, "Priority")) {
+    if (equalsIgnoringCase(key, "Priority"))
         settings.priority = std::move(value);
-    } else if (equalsIgnoringCase(key, "CommandLine")) {
+    else if (equalsIgnoringCase(key, "CommandLine"))
         settings.commandLine = std::move(value);
-    } else if (equalsIgnoringCase(key, "Debug")) {
+    else if (equalsIgnoringCase(key, "Debug"))
         settings.debug = parseWholeNumber(value);
-    } else if (equalsIgnoringCase(key, "Log")) {
+    else if (equalsIgnoringCase(key, "Log"))
         settings.logFile = std::move(value);
-    } else if (equalsIgnoringCase(key, "Ctrl")) {
+    else if (equalsIgnoringCase(key, "Ctrl"))
         settings.passCtrl = parseBool(value);
-    } else if (equalsIgnoringCase(key, "TerminateHard")) {
+    else if (equalsIgnoringCase(key, "TerminateHard"))
         settings.terminateHard = parseBool(value);
-    } else if (equalsIgnoringCase(key, "EndLineServer")) {
+    else if (equalsIgnoringCase(key, "EndLineServer"))
         settings.endLineServer = std::move(value);
-    } else if (equalsIgnoringCase(key, "EndLineClient")) {
+    else if (equalsIgnoringCase(key, "EndLineClient"))
         settings.endLineClient = std::move(value);
-    }
 }
 
 class Loader {
   public:
     // Takes one stripped line of the file.
     void readLine(std::string_view line) {
-        if (line.empty() || line.front() == ';') {
-            return;
-        }
+        if (line.empty() || line.front() == ';') return;
         if (const auto header = sectionHeader(line)) {
             section = *header;
             return;
         }
         const std::size_t separator = line.find(":=");
-        if (section == Section::none || separator == std::string_view::npos) {
-            return;
-        }
+        if (section == Section::none || separator == std::string_view::npos) return;
         // The byte before the separator is dropped whatever it is; a separator at the very
         // start leaves nothing to drop, and the whole line is the key.
         const std::string key = trim(separator == 0 ? line : line.substr(0, separator - 1));
@@ -84,9 +76,8 @@ class Loader {
 
     TranslationRules finish() {
         for (TranslationTable* table : {&rules.client2Server, &rules.server2Client,
-                                        &rules.client2Client, &rules.server2Server}) {
+                                        &rules.client2Client, &rules.server2Server})
             table->seal();
-        }
         return std::move(rules);
     }
 
@@ -95,9 +86,7 @@ class Loader {
         switch (section) {
             case Section::client2Server:
             case Section::server2Client:
-                if (value.find("<string") != std::string::npos) {
-                    rules.stringTagsPresent = true;
-                }
+                if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
                 break;
             case Section::settings:
                 assignSetting(rules.settings, key, std::move(value));
@@ -106,9 +95,7 @@ class Loader {
                 break;
         }
         // An empty key would match at every position of every line.
-        if (!key.empty()) {
-            ruleTable().add(key, std::move(value));
-        }
+        if (!key.empty()) ruleTable().add(key, std::move(value));
     }
 
     TranslationTable& ruleTable() {
@@ -138,12 +125,10 @@ TranslationRules parseTranslationText(std::string_view contents) {
         const std::size_t end = lineFeed == std::string_view::npos ? contents.size() : lineFeed;
         std::string_view line = contents.substr(start, end - start);
         start = end + 1;
-        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r') {
+        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        }
-        if (line.size() >= lineBufferSize) {
+        if (line.size() >= lineBufferSize)
             break;  // a line that does not fit ends the reading, as at the end of the file
-        }
         // Through the C string buffer a NUL inside the line ends its text.
         std::memcpy(buffer.data(), line.data(), line.size());
         buffer[line.size()] = '\0';
@@ -154,9 +139,7 @@ TranslationRules parseTranslationText(std::string_view contents) {
 
 TranslationRules loadTranslationFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        return parseTranslationText({});
-    }
+    if (!file) return parseTranslationText({});
     const std::string contents{std::istreambuf_iterator<char>(file),
                                std::istreambuf_iterator<char>()};
     return parseTranslationText(contents);

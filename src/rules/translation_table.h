@@ -17,7 +17,7 @@ struct UnsignedByteLess {
 
 // Key to replacement, in ascending key order; the first pair added for a key stays.
 class TranslationTable {
-public:
+  public:
     using Pairs = std::map<std::string, std::string, UnsignedByteLess>;
 
     TranslationTable();
@@ -41,7 +41,7 @@ public:
     void seal();
     const KeyMatcher* matcher() const { return index.get(); }
 
-private:
+  private:
     Pairs pairs;
     std::unique_ptr<KeyMatcher> index;
 };

@@ -8,15 +8,9 @@ namespace varimux {
 namespace {
 
 int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -69,15 +63,13 @@ char* decodeEscapes(char* buffer) {
         } else if (after == 'x' && hexDigitValue(buffer[in + 2]) >= 0) {
             // Only the value modulo 256 is kept, so any run length stays well defined.
             unsigned value = 0;
-            for (in += 2; hexDigitValue(buffer[in]) >= 0; ++in) {
+            for (in += 2; hexDigitValue(buffer[in]) >= 0; ++in)
                 value = (value * 16 + hexDigitValue(buffer[in])) & 0xFF;
-            }
             buffer[out++] = static_cast<char>(value);
         } else if (isOctalDigit(after)) {
             unsigned value = 0;
-            for (in += 1; isOctalDigit(buffer[in]); ++in) {
+            for (in += 1; isOctalDigit(buffer[in]); ++in)
                 value = (value * 8 + (buffer[in] - '0')) & 0xFF;
-            }
             buffer[out++] = static_cast<char>(value);
         } else {
             // Not an escape: the backslash stays and the next byte is read as usual.
@@ -89,22 +81,12 @@ char* decodeEscapes(char* buffer) {
 }
 
 bool parseBool(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
+    if (text.empty()) return false;
     const char first = text.front();
-    if (first == 't' || first == 'T') {
-        return true;
-    }
-    if (first == 'f' || first == 'F') {
-        return false;
-    }
-    if (equalsIgnoringCase(text, "on")) {
-        return true;
-    }
-    if (first >= '0' && first <= '9') {
-        return first != '0';
-    }
+    if (first == 't' || first == 'T') return true;
+    if (first == 'f' || first == 'F') return false;
+    if (equalsIgnoringCase(text, "on")) return true;
+    if (first >= '0' && first <= '9') return first != '0';
     return false;
 }
 
