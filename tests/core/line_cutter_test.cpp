@@ -1,0 +1,120 @@
+#include "relay/line_cutter.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace varimux {
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+Lines cutInChunks(const std::vector<std::string_view>& chunks) {
+    LineCutter cutter;
+    Lines lines;
+    for (std::string_view chunk : chunks) {
+        cutter.feed(chunk, [&](std::string_view line) {
+            lines.emplace_back(line);
+            return true;
+        });
+    }
+    return lines;
+}
+
+struct CutCase {
+    const char* name;
+    std::string input;
+    Lines expected;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LineCutterSplits : public ::testing::TestWithParam<CutCase> {};
+
+// Where the reads happen to end must never change the lines.
+TEST_P(LineCutterSplits, SameLinesWhateverTheChunks) {
+    const CutCase& c = GetParam();
+    const std::string_view input = c.input;
+
+    EXPECT_EQ(cutInChunks({input}), c.expected) << "whole";
+
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < input.size(); ++i)
+        bytes.push_back(input.substr(i, 1));
+    EXPECT_EQ(cutInChunks(bytes), c.expected) << "byte by byte";
+
+    for (std::size_t at = 0; at <= input.size(); ++at) {
+        EXPECT_EQ(cutInChunks({input.substr(0, at), input.substr(at)}), c.expected)
+            << "split at " << at;
+    }
+
+    std::mt19937 random(12345);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string_view> chunks;
+        for (std::size_t at = 0; at < input.size();) {
+            std::size_t size = std::uniform_int_distribution<std::size_t>(0, 4)(random);
+            chunks.push_back(input.substr(at, size));
+            at += size;
+        }
+        EXPECT_EQ(cutInChunks(chunks), c.expected) << "random round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineCutterSplits,
+    ::testing::Values(CutCase{"Plain", "abc\n", {"abc"}}, CutCase{"CrLf", "abc\r\n", {"abc"}},
+                      CutCase{"LfAlone", "\n", {""}}, CutCase{"CrLfAlone", "\r\n", {""}},
+                      CutCase{"LoneCrInside", "a\rb\n", {"ab"}},
+                      CutCase{"CrsEverywhere", "\r\ra\r\rb\r\r\n\r", {"ab"}},
+                      CutCase{"NulKept", "a\0b\n"s, {"a\0b"s}},
+                      CutCase{"NulOnly", "\0\r\n"s, {"\0"s}},
+                      CutCase{"UnfinishedLineDropped", "abc", {}},
+                      CutCase{"UnfinishedAfterLines", "one\ntwo\r\nthree", {"one", "two"}},
+                      CutCase{"EmptyLinesKept", "\n\r\n\nx\n", {"", "", "", "x"}},
+                      CutCase{"Nothing", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineCutter, HoldsTheUnfinishedLineUntilItEnds) {
+    LineCutter cutter;
+    Lines lines;
+    auto collect = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    EXPECT_TRUE(cutter.feed("ab\rc", collect));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(cutter.pendingSize(), 3u);
+    EXPECT_TRUE(cutter.feed("d\nef", collect));
+    EXPECT_EQ(lines, Lines{"abcd"});
+    EXPECT_EQ(cutter.pendingSize(), 2u);
+}
+
+// A handler that says stop drops the rest of the chunk; nothing of it may leak into the
+// next line, whether the stopping line was whole in the chunk or had begun earlier.
+TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
+    for (const char* before : {"", "x"}) {
+        SCOPED_TRACE(before);
+        LineCutter cutter;
+        Lines lines;
+        auto collectUntilStop = [&](std::string_view line) {
+            lines.emplace_back(line);
+            return line.find("stop") == std::string_view::npos;
+        };
+        EXPECT_TRUE(cutter.feed(before, collectUntilStop));
+        EXPECT_FALSE(cutter.feed("stop\nb\nc", collectUntilStop));
+        EXPECT_EQ(lines, Lines{std::string(before) + "stop"});
+        EXPECT_EQ(cutter.pendingSize(), 0u);
+        EXPECT_TRUE(cutter.feed("d\n", collectUntilStop));
+        EXPECT_EQ(lines, (Lines{std::string(before) + "stop", "d"}));
+    }
+}
+
+}  // namespace
+}  // namespace varimux

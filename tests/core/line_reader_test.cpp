@@ -1,0 +1,211 @@
+#include "relay/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/io.h"
+
+namespace varimux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A generous bound so that a broken reader fails the test instead of hanging it; it is a
+// guard, not a measurement.
+constexpr auto patience = std::chrono::seconds(20);
+
+// Records what the reader hands over: lines as "L:<line>", batch ends as "E".
+class RecordingSink : public LineSink {
+  public:
+    explicit RecordingSink(std::string stopLine = {}) : stopLine(std::move(stopLine)) {}
+
+    bool handleLine(std::string_view line) override {
+        std::lock_guard<std::mutex> hold(lock);
+        lines.emplace_back(line);
+        events.push_back("L:" + std::string(line));
+        changed.notify_all();
+        return stopLine.empty() || line != stopLine;
+    }
+    void endOfBatch() override {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back("E");
+        changed.notify_all();
+    }
+    void ended() {
+        std::lock_guard<std::mutex> hold(lock);
+        ++endings;
+        changed.notify_all();
+    }
+
+    bool waitForEnd() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, patience, [&] { return endings > 0; });
+    }
+    template <typename Predicate>
+    bool waitFor(Predicate predicate) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, patience, [&] { return predicate(events); });
+    }
+    Lines takeLines() {
+        std::lock_guard<std::mutex> hold(lock);
+        return lines;
+    }
+    std::vector<std::string> takeEvents() {
+        std::lock_guard<std::mutex> hold(lock);
+        return events;
+    }
+    int endCount() {
+        std::lock_guard<std::mutex> hold(lock);
+        return endings;
+    }
+
+  private:
+    std::string stopLine;
+    std::mutex lock;
+    std::condition_variable changed;
+    Lines lines;
+    std::vector<std::string> events;
+    int endings = 0;
+};
+
+struct Pipe {
+    platform::OwnedHandle readEnd;
+    platform::OwnedHandle writeEnd;
+    Pipe() { EXPECT_TRUE(platform::createPipe(readEnd, writeEnd)); }
+    bool write(std::string_view bytes) { return platform::writeAll(writeEnd.get(), bytes); }
+    // What a reader left in the pipe; only called when something is known to be there.
+    std::string readSome() {
+        char buffer[256];
+        long got = platform::readFile(readEnd.get(), buffer, sizeof buffer);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+};
+
+void attach(LineReader& reader, RecordingSink& sink, const Pipe& pipe) {
+    reader.setHandle(pipe.readEnd.get());
+    reader.setSink(&sink);
+    reader.setOnEnded([&sink] { sink.ended(); });
+}
+
+TEST(LineReader, DeliversCompleteLinesInOrderAndDropsTheUnfinishedTail) {
+    Pipe pipe;
+    RecordingSink sink;
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+
+    Lines expected;
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) {
+        expected.push_back("line " + std::to_string(i));
+        bytes += expected.back() + (i % 2 ? "\r\n" : "\n");
+    }
+    // Longer than one read, so a line has to be carried from one read to the next.
+    expected.push_back(std::string(100000, 'x'));
+    bytes += expected.back() + "\n";
+    bytes += "unfinished";
+    ASSERT_TRUE(pipe.write(bytes.substr(0, 7)));
+    ASSERT_TRUE(pipe.write(bytes.substr(7)));
+    pipe.writeEnd.reset();
+
+    ASSERT_TRUE(sink.waitForEnd());
+    EXPECT_EQ(sink.takeLines(), expected);
+    EXPECT_TRUE(reader.stop());
+}
+
+TEST(LineReader, EndOfBatchFollowsTheLinesOfARead) {
+    Pipe pipe;
+    RecordingSink sink;
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+
+    ASSERT_TRUE(pipe.write("x\ny\n"));
+    ASSERT_TRUE(sink.waitFor([](const std::vector<std::string>& events) {
+        return !events.empty() && events.back() == "E" && events.size() >= 3 &&
+               events[events.size() - 2] == "L:y";
+    }));
+    std::vector<std::string> events = sink.takeEvents();
+    EXPECT_EQ(events.front(), "L:x");
+    EXPECT_EQ(sink.endCount(), 0);
+    EXPECT_TRUE(reader.stop());
+}
+
+TEST(LineReader, HandlerFalseEndsTheReader) {
+    Pipe pipe;
+    RecordingSink sink("stop");
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+
+    ASSERT_TRUE(pipe.write("a\nstop\nb\n"));
+    ASSERT_TRUE(sink.waitForEnd());
+    EXPECT_EQ(sink.takeLines(), (Lines{"a", "stop"}));
+
+    // The ended reader no longer reads: what comes later stays in the pipe.
+    ASSERT_TRUE(pipe.write("later\n"));
+    EXPECT_EQ(pipe.readSome(), "later\n");
+    EXPECT_EQ(sink.takeLines(), (Lines{"a", "stop"}));
+    EXPECT_EQ(sink.endCount(), 1);
+    EXPECT_TRUE(reader.stop());
+}
+
+TEST(LineReader, StopWakesAReaderBlockedOnAQuietPipe) {
+    Pipe pipe;
+    RecordingSink sink;
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+    ASSERT_TRUE(pipe.write("first\n"));
+    ASSERT_TRUE(
+        sink.waitFor([](const std::vector<std::string>& events) { return events.size() >= 2; }));
+
+    EXPECT_TRUE(reader.stop());
+    EXPECT_EQ(sink.endCount(), 1);
+    ASSERT_TRUE(pipe.write("after stop\n"));
+    EXPECT_EQ(pipe.readSome(), "after stop\n");
+    EXPECT_EQ(sink.takeLines(), Lines{"first"});
+    // A second stop has nothing left to do.
+    EXPECT_TRUE(reader.stop());
+    EXPECT_EQ(sink.endCount(), 1);
+}
+
+TEST(LineReader, StartsAgainOnlyAfterStop) {
+    Pipe first;
+    RecordingSink sink;
+    LineReader reader;
+    attach(reader, sink, first);
+    ASSERT_TRUE(reader.start());
+    ASSERT_TRUE(first.write("one\n"));
+    first.writeEnd.reset();
+    ASSERT_TRUE(sink.waitForEnd());
+
+    // Ended but not stopped: start leaves the old thread in place and reads nothing.
+    Pipe second;
+    reader.setHandle(second.readEnd.get());
+    EXPECT_TRUE(reader.start());
+    ASSERT_TRUE(second.write("unread\n"));
+    EXPECT_EQ(second.readSome(), "unread\n");
+    EXPECT_EQ(sink.endCount(), 1);
+
+    EXPECT_TRUE(reader.stop());
+    ASSERT_TRUE(reader.start());
+    ASSERT_TRUE(second.write("two\n"));
+    second.writeEnd.reset();
+    ASSERT_TRUE(sink.waitFor([](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "L:two") != events.end();
+    }));
+    EXPECT_TRUE(reader.stop());
+    EXPECT_EQ(sink.takeLines(), (Lines{"one", "two"}));
+    EXPECT_EQ(sink.endCount(), 2);
+}
+
+}  // namespace
+}  // namespace varimux

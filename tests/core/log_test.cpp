@@ -1,0 +1,164 @@
+#include "diag/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace varimux {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct EntryCase {
+    const char* name;
+    char mark;
+    std::string text;
+    std::uint32_t elapsedMs;
+    std::string expected;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const EntryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FormatLogEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(FormatLogEntry, StampsTheFirstLineAndEndsEachWithCrLf) {
+    const EntryCase& c = GetParam();
+    EXPECT_EQ(formatLogEntry(c.mark, c.text, c.elapsedMs), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatLogEntry,
+    ::testing::Values(EntryCase{"EmptyText", '-', "", 0, "0.000: - \r\n"},
+                      EntryCase{"TwoLinesOneStamp", '>', "a\nb", 65007, "65.007: > a\r\nb\r\n"},
+                      EntryCase{"TrailingLf", '<', "a\n", 999, "0.999: < a\r\n"},
+                      EntryCase{"TrailingCrLf", '<', "a\r\n", 1000, "1.000: < a\r\n"},
+                      EntryCase{"LoneCrKept", '-', "a\rb", 5, "0.005: - a\rb\r\n"},
+                      EntryCase{"CrAtTheEndKept", '-', "a\r", 5, "0.005: - a\r\r\n"},
+                      EntryCase{"CrBeforeCrLf", '-', "a\r\r\n", 5, "0.005: - a\r\r\n"},
+                      EntryCase{"LfOnly", '-', "\n", 0, "0.000: - \r\n"},
+                      EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a\r\n\r\nb\r\n"},
+                      EntryCase{"PriorityReport", '-', "Priority class set to idle\n", 61234,
+                                "61.234: - Priority class set to idle\r\n"},
+                      EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::uint32_t fakeNow = 0;
+std::uint32_t fakeTicks() {
+    return fakeNow;
+}
+
+TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
+    TempDir dir;
+    const std::string name = dir.file("run.log");
+    writeFile(name, "old\r\n");
+    fakeNow = 5000;
+    Log log(fakeTicks);
+    ASSERT_TRUE(log.open(name));
+    EXPECT_TRUE(log.isOpen());
+    log.writeLogEntry(eventMark, "before start");
+    log.startClock();
+    fakeNow = 6234;
+    log.writeLogEntry(clientMark, "hello");
+    log.writeLogEntry(serverMark, "two\nlines");
+    EXPECT_EQ(readFile(name),
+              "old\r\n0.000: - before start\r\n1.234: > hello\r\n1.234: < two\r\nlines\r\n");
+}
+
+TEST(Log, CreatesAMissingFileAndTrimsTheName) {
+    TempDir dir;
+    const std::string name = dir.file("new.log");
+    Log log(fakeTicks);
+    ASSERT_TRUE(log.open(" \t" + name + " \r\n"));
+    log.startClock();
+    log.writeLogEntry(eventMark, "");
+    EXPECT_EQ(readFile(name), "0.000: - \r\n");
+}
+
+TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
+    TempDir dir;
+    const std::string name = dir.file("shared.log");
+    {
+        Log first(fakeTicks);
+        ASSERT_TRUE(first.open(name));
+        Log second(fakeTicks);
+        EXPECT_FALSE(second.open(name));
+        EXPECT_FALSE(second.isOpen());
+        second.writeLogEntry(eventMark, "lost");
+        first.writeLogEntry(eventMark, "kept");
+        // Others may still read it.
+        EXPECT_NE(readFile(name).find("kept"), std::string::npos);
+    }
+    EXPECT_EQ(readFile(name).find("lost"), std::string::npos);
+    Log third(fakeTicks);
+    EXPECT_TRUE(third.open(name));
+}
+
+TEST(Log, AClosedLogWritesNothing) {
+    TempDir dir;
+    Log never(fakeTicks);
+    EXPECT_FALSE(never.isOpen());
+    never.writeLogEntry(eventMark, "nowhere");
+
+    Log blank(fakeTicks);
+    EXPECT_FALSE(blank.open(" \t "));
+    EXPECT_FALSE(blank.open(""));
+    blank.writeLogEntry(eventMark, "nowhere");
+
+    Log unreachable(fakeTicks);
+    EXPECT_FALSE(unreachable.open(dir.file("missing/dir/x.log")));
+    unreachable.writeLogEntry(eventMark, "nowhere");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
+    TempDir dir;
+    const std::string name = dir.file("busy.log");
+    Log log(fakeTicks);
+    ASSERT_TRUE(log.open(name));
+    log.startClock();
+    constexpr int writers = 4;
+    constexpr int entries = 300;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&log, w] {
+            for (int i = 0; i < entries; ++i) {
+                log.writeLogEntry(eventMark, "writer " + std::to_string(w) + " entry " +
+                                                 std::to_string(i) + "\nsecond line " +
+                                                 std::to_string(w));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::istringstream in(readFile(name));
+    const std::string stamp = "0.000: - writer ";
+    std::vector<int> next(writers, 0);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(line.rfind(stamp, 0), 0u) << line;
+        int w = line[stamp.size()] - '0';
+        ASSERT_TRUE(w >= 0 && w < writers) << line;
+        EXPECT_EQ(line.substr(stamp.size() + 1), " entry " + std::to_string(next[w]++) + "\r");
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, "second line " + std::to_string(w) + "\r");
+        ++count;
+    }
+    EXPECT_EQ(count, writers * entries);
+}
+
+}  // namespace
+}  // namespace varimux

@@ -1,0 +1,94 @@
+#include "process/priorities.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "process/control_signal_handler.h"
+
+namespace varimux {
+namespace {
+
+struct ClassNameCase {
+    std::uint32_t priorityClass;
+    const char* name;
+};
+
+class PriorityClassName : public ::testing::TestWithParam<ClassNameCase> {};
+
+TEST_P(PriorityClassName, NamesTheClassWithItsLineEnd) {
+    EXPECT_EQ(priorityClassName(GetParam().priorityClass), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PriorityClassName,
+    ::testing::Values(ClassNameCase{32, "normal\n"}, ClassNameCase{64, "idle\n"},
+                      ClassNameCase{128, "high\n"}, ClassNameCase{256, "realtime\n"},
+                      ClassNameCase{16384, "16384\n"}, ClassNameCase{32768, "32768\n"},
+                      ClassNameCase{0, "0\n"}, ClassNameCase{4294967295u, "4294967295\n"}));
+
+struct ThreadNameCase {
+    int priority;
+    const char* name;
+};
+
+class ThreadPriorityName : public ::testing::TestWithParam<ThreadNameCase> {};
+
+TEST_P(ThreadPriorityName, NamesThePriorityWithItsLineEnd) {
+    EXPECT_EQ(threadPriorityName(GetParam().priority), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThreadPriorityName,
+    ::testing::Values(ThreadNameCase{-15, "idle\n"}, ThreadNameCase{-2, "lowest\n"},
+                      ThreadNameCase{-1, "below normal\n"}, ThreadNameCase{0, "normal\n"},
+                      ThreadNameCase{1, "above normal\n"}, ThreadNameCase{2, "highest\n"},
+                      ThreadNameCase{15, "time critical\n"}, ThreadNameCase{-7, "-7\n"},
+                      ThreadNameCase{3, "3\n"}, ThreadNameCase{-16, "-16\n"}));
+
+struct WordCase {
+    const char* word;
+    std::optional<std::uint32_t> priorityClass;  // empty: the server follows Varimux
+};
+
+class ResolvePriorityWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ResolvePriorityWord, FixesTheClassOrFollows) {
+    const WordCase& c = GetParam();
+    std::optional<PriorityChoice> choice = resolvePriorityWord(c.word);
+    ASSERT_EQ(choice.has_value(), c.priorityClass.has_value());
+    if (choice) {
+        EXPECT_EQ(choice->priorityClass, *c.priorityClass);
+        EXPECT_EQ(choice->threadPriority, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResolvePriorityWord,
+                         ::testing::Values(WordCase{"LOW", 64u}, WordCase{"low", 64u},
+                                           WordCase{"normal", 32u}, WordCase{"NoRmAl", 32u},
+                                           WordCase{"High", 128u}, WordCase{"realtime", {}},
+                                           WordCase{"idle", {}}, WordCase{"", {}},
+                                           WordCase{" low", {}}, WordCase{"lo", {}},
+                                           WordCase{"highest", {}}));
+
+struct SignalCase {
+    std::uint32_t type;
+    const char* name;
+};
+
+class ControlSignalName : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ControlSignalName, NamesTheSignalWithItsLineEnd) {
+    EXPECT_EQ(controlSignalName(GetParam().type), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ControlSignalName,
+                         ::testing::Values(SignalCase{0, "CTRL-C\n"}, SignalCase{1, "BREAK\n"},
+                                           SignalCase{2, "CLOSE\n"}, SignalCase{3, "unknown\n"},
+                                           SignalCase{4, "unknown\n"}, SignalCase{5, "LOGOFF\n"},
+                                           SignalCase{6, "SHUTDOWN\n"}, SignalCase{7, "unknown\n"},
+                                           SignalCase{4294967295u, "unknown\n"}));
+
+}  // namespace
+}  // namespace varimux

@@ -1,0 +1,162 @@
+#include "process/server_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/priority.h"
+#include "temp_dir.h"
+
+namespace varimux {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything the server writes until it closes its output.
+std::string readToEnd(const platform::OwnedHandle& output) {
+    std::string all;
+    char buffer[4096];
+    long got;
+    while ((got = platform::readFile(output.get(), buffer, sizeof buffer)) > 0)
+        all.append(buffer, static_cast<std::size_t>(got));
+    return all;
+}
+
+// Reads until the text has arrived (or the output ends).
+std::string readAtLeast(const platform::OwnedHandle& output, std::size_t size) {
+    std::string some;
+    char buffer[4096];
+    long got;
+    while (some.size() < size &&
+           (got = platform::readFile(output.get(), buffer, sizeof buffer)) > 0)
+        some.append(buffer, static_cast<std::size_t>(got));
+    return some;
+}
+
+// Identity of the three standard descriptors, to see that a start leaves them alone.
+struct StandardHandles {
+    dev_t device[3];
+    ino_t inode[3];
+    bool open[3];
+    StandardHandles() {
+        for (int fd = 0; fd < 3; ++fd) {
+            struct stat info {};
+            open[fd] = ::fstat(fd, &info) == 0;
+            device[fd] = info.st_dev;
+            inode[fd] = info.st_ino;
+        }
+    }
+    bool operator==(const StandardHandles& other) const {
+        for (int fd = 0; fd < 3; ++fd) {
+            if (open[fd] != other.open[fd] || device[fd] != other.device[fd] ||
+                inode[fd] != other.inode[fd])
+                return false;
+        }
+        return true;
+    }
+};
+
+bool processGone(std::uint32_t pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
+    StandardHandles before;
+    ServerProcess server;
+    for (const char* commandLine : {"/nonexistent/program -x", "", "   "}) {
+        SCOPED_TRACE(commandLine);
+        EXPECT_EQ(server.start(commandLine), 0u);
+        EXPECT_EQ(server.processId(), 0u);
+        EXPECT_FALSE(server.takeOutput());
+        EXPECT_FALSE(server.writeInput("x\n"));
+    }
+    EXPECT_TRUE(before == StandardHandles());
+    server.stop(false);
+}
+
+TEST(ServerProcess, OutputOfAServerThatEnds) {
+    StandardHandles before;
+    ServerProcess server;
+    std::uint32_t pid = server.start("/bin/echo hello there");
+    ASSERT_NE(pid, 0u);
+    EXPECT_EQ(server.processId(), pid);
+    EXPECT_TRUE(before == StandardHandles());
+
+    platform::OwnedHandle output = server.takeOutput();
+    ASSERT_TRUE(output);
+    EXPECT_FALSE(server.takeOutput());
+    EXPECT_EQ(readToEnd(output), "hello there\n");
+
+    server.stop(false);
+    EXPECT_EQ(server.processId(), pid);
+    EXPECT_FALSE(server.writeInput("late\n"));
+    // Stopped means reaped: no zombie is left behind.
+    EXPECT_TRUE(processGone(pid));
+    server.stop(false);
+    EXPECT_EQ(server.processId(), pid);
+}
+
+TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
+    ServerProcess server;
+    server.setPriorityClass(platform::idlePriorityClass);
+    server.setThreadPriority(platform::threadPriorityNormal);
+    std::uint32_t pid = server.start("/bin/cat");
+    ASSERT_NE(pid, 0u);
+    platform::OwnedHandle output = server.takeOutput();
+    ASSERT_TRUE(output);
+
+    EXPECT_TRUE(server.writeInput("ping\n"));
+    EXPECT_EQ(readAtLeast(output, 5), "ping\n");
+
+    const pid_t child = static_cast<pid_t>(pid);
+    EXPECT_EQ(::getpgid(child), child);
+    EXPECT_EQ(::getsid(child), child);
+    errno = 0;
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
+    EXPECT_EQ(errno, 0);
+
+    // A stop keeps the server's input open, so cat would never end by itself.
+    ASSERT_EQ(::killpg(child, SIGKILL), 0);
+    server.stop(false);
+    EXPECT_FALSE(server.writeInput("late\n"));
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(server.processId(), pid);
+}
+
+TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
+    testing::TempDir root;
+    fs::path directory = root.path() / "dir with blanks";
+    fs::create_directory(directory);
+    const std::string program = (directory / "my prog").string();
+    testing::writeFile(program, "#!/bin/sh\npwd -P\necho \"$1\" >&2\n");
+    fs::permissions(program, fs::perms::owner_all);
+
+    ServerProcess server;
+    ASSERT_NE(server.start(program + " \"quoted arg\""), 0u);
+    platform::OwnedHandle output = server.takeOutput();
+    EXPECT_EQ(readToEnd(output), fs::canonical(directory).string() + "\nquoted arg\n");
+    server.stop(false);
+}
+
+// The one slow test: a soft stop gives the server its full wait before the hard end.
+TEST(ServerProcess, HardStopTerminatesAServerThatDoesNotEnd) {
+    ServerProcess server;
+    std::uint32_t pid = server.start("/bin/sleep 30");
+    ASSERT_NE(pid, 0u);
+    platform::OwnedHandle output = server.takeOutput();
+    server.stop(true);
+    EXPECT_TRUE(processGone(pid));
+    // Its output ends with it.
+    EXPECT_EQ(readToEnd(output), "");
+    EXPECT_EQ(server.processId(), pid);
+}
+
+}  // namespace
+}  // namespace varimux
