@@ -16,8 +16,9 @@ std::string randomWord(std::mt19937& random, int minLength, int maxLength) {
     std::uniform_int_distribution<int> length(minLength, maxLength);
     std::uniform_int_distribution<int> letter('a', 'z');
     std::string word(length(random), ' ');
-    for (char& c : word)
+    for (char& c : word) {
         c = static_cast<char>(letter(random));
+    }
     return word;
 }
 
@@ -41,15 +42,17 @@ struct Workload {
             for (int i = 0; i < matches && !keys.empty(); ++i) {
                 line += keys[random() % keys.size()] + ' ';
             }
-            while (line.size() < lineLength)
+            while (line.size() < lineLength) {
                 line += randomWord(random, 2, 6) + ' ';
+            }
         } while (matchingRules() != std::min(matches, ruleCount));
     }
 
     int matchingRules() const {
         int count = 0;
-        for (const auto& pair : table)
+        for (const auto& pair : table) {
             count += line.find(pair.first) != std::string::npos;
+        }
         return count;
     }
 };
@@ -70,8 +73,9 @@ void applyToLine(benchmark::State& state) {
 void ruleArguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rules", "matches"});
     for (int rules : {0, 10, 100, 1000}) {
-        for (int matches : {0, 1, 3})
+        for (int matches : {0, 1, 3}) {
             b->Args({rules, matches});
+        }
     }
 }
 

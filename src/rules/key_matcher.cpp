@@ -12,9 +12,11 @@ constexpr std::string_view tagMarker = "<string";
 }  // namespace
 
 KeyMatcher::KeyMatcher(const TranslationTable& table) {
-    for (const auto& [key, replacement] : table)
-        if (!key.empty())
+    for (const auto& [key, replacement] : table) {
+        if (!key.empty()) {
             rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
+        }
+    }
     buildTrie();
     linkFailures();
 }
@@ -49,8 +51,9 @@ void KeyMatcher::buildTrie() {
 
 void KeyMatcher::linkFailures() {
     const State& root = states[0];
-    for (std::uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e)
+    for (std::uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) {
         rootNext[edges[e].byte] = edges[e].target;
+    }
 
     // Breadth first, so a state's fail target is complete before the state is linked.
     std::deque<StateId> queue{0};

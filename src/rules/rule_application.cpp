@@ -69,8 +69,9 @@ void expandStringTags(std::string& text, std::string_view receivedLine) {
         values[n] = getToken(receivedLine, n);
         if (values[n].empty()) break;
     }
-    for (std::size_t n = 0; n < tags.size(); ++n)
+    for (std::size_t n = 0; n < tags.size(); ++n) {
         replaceAll(text, tags[n], values[n]);
+    }
 }
 
 }  // namespace varimux

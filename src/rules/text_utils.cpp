@@ -24,8 +24,9 @@ char foldCase(char c) {
 
 std::string getToken(std::string_view text, int n, std::string_view delimiters) {
     auto firstNonDelimiter = [&](std::size_t from) {
-        while (from < text.size() && isDelimiter(text[from], delimiters))
+        while (from < text.size() && isDelimiter(text[from], delimiters)) {
             ++from;
+        }
         return from;
     };
     auto firstDelimiter = [&](std::size_t from) {
@@ -36,15 +37,20 @@ std::string getToken(std::string_view text, int n, std::string_view delimiters) 
     };
 
     std::size_t start = firstNonDelimiter(0);
-    for (int passed = 1; passed < n && start < text.size(); ++passed)
+    for (int passed = 1; passed < n && start < text.size(); ++passed) {
         start = firstNonDelimiter(firstDelimiter(start));
-    if (start >= text.size()) return {};
+    }
+    if (start >= text.size()) {
+        return {};
+    }
     return std::string(text.substr(start, firstDelimiter(start) - start));
 }
 
 std::string trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(defaultDelimiters);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos) {
+        return {};
+    }
     const std::size_t last = text.find_last_not_of(defaultDelimiters);
     return std::string(text.substr(first, last - first + 1));
 }
@@ -52,10 +58,12 @@ std::string trim(std::string_view text) {
 char* trimInPlace(char* buffer) {
     std::size_t end = std::strlen(buffer);
     std::size_t start = 0;
-    while (start < end && isBlankOrControl(buffer[start]))
+    while (start < end && isBlankOrControl(buffer[start])) {
         ++start;
-    while (end > start && isBlankOrControl(buffer[end - 1]))
+    }
+    while (end > start && isBlankOrControl(buffer[end - 1])) {
         --end;
+    }
     std::memmove(buffer, buffer + start, end - start);
     buffer[end - start] = '\0';
     return buffer;
@@ -63,8 +71,9 @@ char* trimInPlace(char* buffer) {
 
 int parseWholeNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;
+    }
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -74,10 +83,11 @@ int parseWholeNumber(std::string_view text) {
     int value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const int digit = text[i] - '0';
-        if (value < (INT_MIN + digit) / 10)
+        if (value < (INT_MIN + digit) / 10) {
             value = INT_MIN;
-        else
+        } else {
             value = value * 10 - digit;
+        }
     }
     if (negative) return value;
     return value == INT_MIN ? INT_MAX : -value;
@@ -85,8 +95,9 @@ int parseWholeNumber(std::string_view text) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
         if (foldCase(a[i]) != foldCase(b[i])) return false;
+    }
     return true;
 }
 

@@ -25,8 +25,9 @@ std::optional<Section> sectionHeader(std::string_view line) {
         {"[Client2Client]", Section::client2Client},
         {"[Server2Server]", Section::server2Server},
     }};
-    for (const auto& [header, section] : headers)
+    for (const auto& [header, section] : headers) {
         if (equalsIgnoringCase(line, header)) return section;
+    }
     return std::nullopt;
 }
 
@@ -38,22 +39,23 @@ std::string decodedValue(std::string_view text) {
 }
 
 void assignSetting(SettingsKeys& settings, std::string_view key, std::string value) {
-    if (equalsIgnoringCase(key, "Priority"))
+    if (equalsIgnoringCase(key, "Priority")) {
         settings.priority = std::move(value);
-    else if (equalsIgnoringCase(key, "CommandLine"))
+    } else if (equalsIgnoringCase(key, "CommandLine")) {
         settings.commandLine = std::move(value);
-    else if (equalsIgnoringCase(key, "Debug"))
+    } else if (equalsIgnoringCase(key, "Debug")) {
         settings.debug = parseWholeNumber(value);
-    else if (equalsIgnoringCase(key, "Log"))
+    } else if (equalsIgnoringCase(key, "Log")) {
         settings.logFile = std::move(value);
-    else if (equalsIgnoringCase(key, "Ctrl"))
+    } else if (equalsIgnoringCase(key, "Ctrl")) {
         settings.passCtrl = parseBool(value);
-    else if (equalsIgnoringCase(key, "TerminateHard"))
+    } else if (equalsIgnoringCase(key, "TerminateHard")) {
         settings.terminateHard = parseBool(value);
-    else if (equalsIgnoringCase(key, "EndLineServer"))
+    } else if (equalsIgnoringCase(key, "EndLineServer")) {
         settings.endLineServer = std::move(value);
-    else if (equalsIgnoringCase(key, "EndLineClient"))
+    } else if (equalsIgnoringCase(key, "EndLineClient")) {
         settings.endLineClient = std::move(value);
+    }
 }
 
 class Loader {
@@ -76,8 +78,9 @@ class Loader {
 
     TranslationRules finish() {
         for (TranslationTable* table : {&rules.client2Server, &rules.server2Client,
-                                        &rules.client2Client, &rules.server2Server})
+                                        &rules.client2Client, &rules.server2Server}) {
             table->seal();
+        }
         return std::move(rules);
     }
 
@@ -127,8 +130,9 @@ TranslationRules parseTranslationText(std::string_view contents) {
         start = end + 1;
         if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.size() >= lineBufferSize)
+        if (line.size() >= lineBufferSize) {
             break;  // a line that does not fit ends the reading, as at the end of the file
+        }
         // Through the C string buffer a NUL inside the line ends its text.
         std::memcpy(buffer.data(), line.data(), line.size());
         buffer[line.size()] = '\0';
@@ -139,7 +143,9 @@ TranslationRules parseTranslationText(std::string_view contents) {
 
 TranslationRules loadTranslationFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) return parseTranslationText({});
+    if (!file) {
+        return parseTranslationText({});
+    }
     const std::string contents{std::istreambuf_iterator<char>(file),
                                std::istreambuf_iterator<char>()};
     return parseTranslationText(contents);

@@ -63,13 +63,15 @@ char* decodeEscapes(char* buffer) {
         } else if (after == 'x' && hexDigitValue(buffer[in + 2]) >= 0) {
             // Only the value modulo 256 is kept, so any run length stays well defined.
             unsigned value = 0;
-            for (in += 2; hexDigitValue(buffer[in]) >= 0; ++in)
+            for (in += 2; hexDigitValue(buffer[in]) >= 0; ++in) {
                 value = (value * 16 + hexDigitValue(buffer[in])) & 0xFF;
+            }
             buffer[out++] = static_cast<char>(value);
         } else if (isOctalDigit(after)) {
             unsigned value = 0;
-            for (in += 1; isOctalDigit(buffer[in]); ++in)
+            for (in += 1; isOctalDigit(buffer[in]); ++in) {
                 value = (value * 8 + (buffer[in] - '0')) & 0xFF;
+            }
             buffer[out++] = static_cast<char>(value);
         } else {
             // Not an escape: the backslash stays and the next byte is read as usual.

@@ -40,8 +40,9 @@ class RandomRules {
 
     std::string text(int length, std::string_view alphabet) {
         std::string result;
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length; ++i) {
             result += alphabet[upTo(static_cast<int>(alphabet.size()) - 1)];
+        }
         return result;
     }
 
@@ -76,8 +77,9 @@ TEST(DifferentialTest, IndexedRulesMatchThePlainAlgorithm) {
             // Evaluated only when an assertion fails.
             const auto describe = [&] {
                 std::string rules;
-                for (const auto& [key, replacement] : table)
+                for (const auto& [key, replacement] : table) {
                     rules += "[" + key + " -> " + replacement + "] ";
+                }
                 return rules + "on '" + line + "', tags " + (tags ? "on" : "off");
             };
             ASSERT_EQ(actual, expected) << describe();

@@ -13,7 +13,9 @@ inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& te
                                   bool stringTagsPresent) {
     RuleResult result;
     for (const auto& [key, replacement] : table) {
-        if (key.empty()) continue;  // would be found at every position and never end
+        if (key.empty()) {
+            continue;  // would be found at every position and never end
+        }
         for (std::size_t p = text.find(key); p != std::string::npos;
              p = text.find(key, p + replacement.size())) {
             if (stringTagsPresent && replacement.find("<string") != std::string::npos) {

@@ -16,8 +16,9 @@ using Rules = std::vector<std::pair<std::string, std::string>>;
 
 TranslationTable tableOf(const Rules& rules) {
     TranslationTable table;
-    for (const auto& [key, replacement] : rules)
+    for (const auto& [key, replacement] : rules) {
         table.add(key, replacement);
+    }
     table.seal();
     return table;
 }

@@ -78,12 +78,13 @@ TEST(ParseWholeNumberTest, ReadsLikeAtoi) {
         const char* text;
         int expected;
     };
-    for (const Case& c :
-         {Case{"", 0}, Case{"3", 3}, Case{"  \t\n-42xyz", -42}, Case{"+7", 7}, Case{"+-7", 0},
-          Case{"- 7", 0}, Case{"x3", 0}, Case{"007", 7}, Case{"2147483647", INT_MAX},
-          Case{"-2147483648", INT_MIN}, Case{"2147483648", INT_MAX},
-          Case{"-99999999999999999999", INT_MIN}, Case{"123456789012345678901234567890", INT_MAX}})
+    for (const Case& c : {Case{"", 0}, Case{"3", 3}, Case{"  \t\n-42xyz", -42}, Case{"+7", 7},
+                          Case{"+-7", 0}, Case{"- 7", 0}, Case{"x3", 0}, Case{"007", 7},
+                          Case{"2147483647", INT_MAX}, Case{"-2147483648", INT_MIN},
+                          Case{"2147483648", INT_MAX}, Case{"-99999999999999999999", INT_MIN},
+                          Case{"123456789012345678901234567890", INT_MAX}}) {
         EXPECT_EQ(parseWholeNumber(c.text), c.expected) << "text: " << c.text;
+    }
 }
 
 TEST(EqualsIgnoringCaseTest, FoldsAsciiLettersOnly) {

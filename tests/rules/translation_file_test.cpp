@@ -137,8 +137,9 @@ TEST(TranslationFileTest, StringTagFlagComesFromDecodedRelayReplacements) {
           Case{"[Client2Server]\na := <String>", false},
           Case{"[Server2Client]\na := say <string", true},
           Case{"[Client2Server]\na := \\x3cstring", true},
-          Case{"[Client2Server]\na := x\na := <string>", true}})
+          Case{"[Client2Server]\na := x\na := <string>", true}}) {
         EXPECT_EQ(parseTranslationText(c.text).stringTagsPresent, c.expected) << c.text;
+    }
 }
 
 TEST(TranslationFileTest, SettingsKeysAssignTheirFields) {

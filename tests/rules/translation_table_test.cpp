@@ -28,8 +28,9 @@ TEST(TranslationTableTest, KeepsTheFirstPairAndFindsWholeKeysOnly) {
     table.seal();
 
     std::vector<std::string> keys;
-    for (const auto& pair : table)
+    for (const auto& pair : table) {
         keys.push_back(pair.first);
+    }
     EXPECT_EQ(keys, (std::vector<std::string>{"q", "quit", "\xE4"}));
     ASSERT_NE(table.find("quit"), nullptr);
     EXPECT_EQ(*table.find("quit"), "bye");

@@ -66,8 +66,9 @@ TEST(ParseBoolTest, FollowsTheFirstMatchingRule) {
           Case{"False", false}, Case{"ON", true}, Case{"on", true}, Case{"On ", false},
           Case{"onward", false}, Case{"off", false}, Case{"1", true}, Case{"9x", true},
           Case{"0", false}, Case{"01", false}, Case{"yes", false}, Case{"no", false},
-          Case{" 1", false}})
+          Case{" 1", false}}) {
         EXPECT_EQ(parseBool(c.text), c.expected) << "text: '" << c.text << "'";
+    }
 }
 
 }  // namespace
