@@ -39,7 +39,8 @@ void releaseChild(Handle process, Handle thread);
 extern const char* const executableSuffix;
 // name made absolute against the current directory; empty on failure.
 std::string fullPathName(const std::string& name);
-bool fileExists(const std::string& name);
+// True for a file that could be a program; a folder is none.
+bool programFileExists(const std::string& name);
 bool isPathSeparator(char c);
 
 }  // namespace varimux::platform

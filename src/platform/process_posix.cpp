@@ -35,9 +35,9 @@ std::string fullPathName(const std::string& name) {
     return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 
-bool fileExists(const std::string& name) {
+bool programFileExists(const std::string& name) {
     struct stat info;
-    return ::stat(name.c_str(), &info) == 0;
+    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 namespace {

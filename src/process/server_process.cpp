@@ -32,7 +32,7 @@ std::string resolveProgramDirectory(const std::string& commandLine) {
         std::string candidate = work;
         if (!endsWithIgnoringCase(candidate, suffix)) candidate += suffix;
         if (candidate.size() > maxPath - 1) return {};
-        if (platform::fileExists(candidate)) {
+        if (platform::programFileExists(candidate)) {
             std::string found = platform::fullPathName(candidate);
             std::size_t separator = found.size();
             while (separator > 0 && !platform::isPathSeparator(found[separator - 1]))

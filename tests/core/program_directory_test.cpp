@@ -55,12 +55,8 @@ TEST_F(ProgramDirectory, NothingNamedGivesNothing) {
     EXPECT_EQ(resolveProgramDirectory(""), "");
 }
 
-// FAULT (src/process/server_process.cpp, resolveProgramDirectory, the fileExists test of
-// each candidate): with no program suffix on POSIX, a directory counts as the program
-// file, so cutting a command line back stops at the first directory prefix. The server
-// then starts in that directory's parent instead of Varimux's own directory; a blank
-// command line gives the current directory.
-TEST_F(ProgramDirectory, DISABLED_ADirectoryIsNoProgram) {
+// Cutting a command line back must not stop at a folder that happens to exist.
+TEST_F(ProgramDirectory, ADirectoryIsNoProgram) {
     EXPECT_EQ(resolveProgramDirectory(directory.string() + " -x"), "");
     EXPECT_EQ(resolveProgramDirectory(prefix + " -x"), "");
     EXPECT_EQ(resolveProgramDirectory(" "), "");

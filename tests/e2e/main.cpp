@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_server.h"
+#include "varimux_session.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--server") return runTestServer(argc, argv);
+    e2e::rememberSelf(argv[0]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "varimux_session.h"
+
+namespace e2e {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(Relay, PassesBytesBothWaysAndLogsThemAsTheyArrived) {
+    ScratchFolder folder;
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    // CR LF, a lone CR, an empty line, a NUL inside a line and high bytes.
+    const char lines[] = "abc\r\na\rb\n\nx\0y\n\x80\xff\n";
+    varimux.send(std::string(lines, sizeof lines - 1));
+    varimux.send("emit:610d0a6200630afe0a\n");  // a CR LF b NUL c LF 0xFE LF
+    const std::string expected =
+        "ready\ngot[abc]\ngot[ab]\ngot[]\ngot[x]\ngot[\\x80\\xff]\na\nb\n\xfe\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(varimux.exitCode(), 0);
+
+    std::string log = folder.read("run.log");
+    EXPECT_EQ(logEntries(log, '>'),
+              (Entries{"abc", "ab", "", "x", "\x80\xff", "emit:610d0a6200630afe0a", "quit"}));
+    EXPECT_EQ(logEntries(log, '<'), (Entries{"ready", "got[abc]", "got[ab]", "got[]", "got[x]",
+                                             "got[\\x80\\xff]", "a", "b", "\xfe"}));
+    EXPECT_EQ(logEntries(log, '-'),
+              (Entries{"Starting server: " + testServerCommand(), "Priority class set to normal",
+                       "Thread priority set to normal", "Server closed",
+                       "Stopping server communication", "Closing log"}));
+}
+
+TEST(Relay, TranslatesAnswersAndEndsLinesAsConfigured) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini",
+                 "[Varimux]\n"
+                 "EndLineServer := \\r\\n\n"
+                 "EndLineClient := \\r\\n\n"
+                 "[Client2Server]\n"
+                 "hello := HELLO\n"
+                 "two := first\\n\\nsecond\n"
+                 "secret :=\n"
+                 "go := <string2> <string1>\n"
+                 "[Server2Client]\n"
+                 "got[HELLO\\x0d] := hello back\n"
+                 "[Client2Client]\n"
+                 "ping := pong\n"
+                 "[Server2Server]\n"
+                 "got[ask\\x0d] := answered\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    // One exchange at a time: an answer from Varimux and a reply of the server's have no
+    // order between them.
+    std::string expected = "ready\r\n";
+    for (auto [line, reply] : {std::pair{"hello\nsecret\n", "hello back\r\n"},
+                               {"two\n", "got[first\\x0d]\r\ngot[second\\x0d]\r\n"},
+                               {"ping\n", "pong\r\n"},
+                               {"go north now\n", "got[north go\\x0d]\r\n"},
+                               {"ask\n", "got[answered\\x0d]\r\n"}}) {
+        varimux.waitForOutput(expected);
+        varimux.send(line);
+        expected += reply;
+    }
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+
+    std::string log = folder.read("run.log");
+    EXPECT_EQ(logEntries(log, '>'),
+              (Entries{"hello", "secret", "two", "ping", "go north now", "ask", "quit"}));
+    // The answer the server received is not a line it sent: only its reply is logged.
+    EXPECT_EQ(logEntries(log, '<'),
+              (Entries{"ready", "got[HELLO\\x0d]", "got[first\\x0d]", "got[second\\x0d]",
+                       "got[north go\\x0d]", "got[ask\\x0d]", "got[answered\\x0d]"}));
+}
+
+TEST(Relay, ServerErrorOutputArrivesAndTheServerRunsInItsProgramsFolder) {
+    ScratchFolder folder;
+    VarimuxSession varimux(testServerCommand(), folder.path());
+    varimux.send("err:oops\ncwd\nquit\n");
+    std::string self = testServerCommand();
+    std::string folderOfProgram = self.substr(0, self.rfind('/', self.find(" --server")));
+    EXPECT_EQ(varimux.finish(), "ready\noops\ncwd=" + folderOfProgram + "\n");
+}
+
+TEST(Relay, AServerThatEndsByItselfEndsTheRun) {
+    ScratchFolder folder;
+    VarimuxSession varimux("/l run.log " + testServerCommand("lines one two"), folder.path());
+    EXPECT_EQ(varimux.finish(), "one\ntwo\n");
+    EXPECT_EQ(varimux.exitCode(), 0);
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.end() - 3, events.end()),
+              (Entries{"Server closed", "Stopping server communication", "Closing log"}));
+}
+
+TEST(Relay, TheClientClosingEndsTheRunAfterTheServersGrace) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.send("last\n");
+    varimux.waitForOutput("ready\ngot[last]\n");
+    varimux.closeInput();
+    EXPECT_EQ(varimux.finish(), "ready\ngot[last]\n");
+    EXPECT_EQ(varimux.exitCode(), 0);
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.end() - 3, events.end()),
+              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
+}
+
+TEST(Relay, ManyLinesEachWayAtOnceArriveCompleteAndInOrder) {
+    ScratchFolder folder;
+    VarimuxSession varimux(testServerCommand(), folder.path());
+    constexpr int count = 200000;
+    std::string expected = "ready\n";
+    for (int i = 0; i < count; ++i)
+        expected += "line " + std::to_string(i) + "\n";
+    std::thread client([&] {
+        std::string lines = "burst:" + std::to_string(count) + "\n";
+        for (int i = 0; i < count; ++i)
+            lines += "c" + std::to_string(i) + "\n";
+        varimux.send(lines);
+    });
+    for (int i = 0; i < count; ++i)
+        expected += "got[c" + std::to_string(i) + "]\n";
+    std::string received = varimux.waitForOutput(expected);
+    client.join();
+    varimux.send("quit\n");
+    EXPECT_TRUE(varimux.finish() == expected) << "the lines differ";
+}
+
+}  // namespace
+}  // namespace e2e

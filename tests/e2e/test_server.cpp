@@ -1,0 +1,106 @@
+#include "test_server.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+void writeOut(const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Shows every byte the server received, so a test sees CR, NUL and high bytes.
+std::string visible(const std::string& line) {
+    std::string shown;
+    for (unsigned char c : line) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            shown += escape;
+        }
+    }
+    return shown;
+}
+
+void onSignal(int signal) {
+    const char* text = signal == SIGINT ? "signal INT\n" : "signal QUIT\n";
+    (void)!::write(STDOUT_FILENO, text, std::strlen(text));
+}
+
+// Answers commands, reports every other line as "got[...]". A command may end in CR,
+// for runs that end the server's lines with CR LF.
+void echo(const std::string& received) {
+    std::string line = received;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "quit") std::exit(0);
+    if (line.rfind("quit-after:", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 11)));
+        std::exit(0);
+    }
+    if (line.rfind("emit:", 0) == 0) {
+        // Hexadecimal pairs say which raw bytes to send.
+        std::string bytes;
+        for (std::size_t i = 5; i + 1 < line.size(); i += 2) {
+            bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+        }
+        writeOut(bytes);
+        return;
+    }
+    if (line.rfind("err:", 0) == 0) {
+        std::fputs((line.substr(4) + "\n").c_str(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    if (line == "cwd") {
+        char directory[4096];
+        writeOut(std::string("cwd=") + (::getcwd(directory, sizeof directory) ? directory : "?") +
+                 "\n");
+        return;
+    }
+    if (line.rfind("burst:", 0) == 0) {
+        std::string lines;
+        for (int i = 0, n = std::atoi(line.c_str() + 6); i < n; ++i) {
+            lines += "line " + std::to_string(i) + "\n";
+        }
+        writeOut(lines);
+        return;
+    }
+    writeOut("got[" + visible(received) + "]\n");
+}
+
+}  // namespace
+
+int runTestServer(int argc, char** argv) {
+    std::string mode = argc > 2 ? argv[2] : "echo";
+    if (mode == "signals") {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGQUIT, onSignal);
+    }
+    if (mode == "lines") {
+        // A server that talks first and then leaves.
+        for (int i = 3; i < argc; ++i)
+            writeOut(std::string(argv[i]) + "\n");
+        return 0;
+    }
+    writeOut("ready\n");
+    std::string line;
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        echo(line);
+        line.clear();
+    }
+    return 0;
+}
