@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/priority.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +67,10 @@ void echo(const std::string& received) {
         char directory[4096];
         writeOut(std::string("cwd=") + (::getcwd(directory, sizeof directory) ? directory : "?") +
                  "\n");
+        return;
+    }
+    if (line == "priority") {
+        writeOut("class=" + std::to_string(varimux::platform::currentPriorityClass()) + "\n");
         return;
     }
     if (line.rfind("burst:", 0) == 0) {
