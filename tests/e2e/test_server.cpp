@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "platform/priority.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "platform/priority.h"
 
 namespace {
 

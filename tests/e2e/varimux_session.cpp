@@ -50,6 +50,10 @@ std::string ScratchFolder::read(const std::string& name) const {
     return contents.str();
 }
 
+std::string testServerProgram() {
+    return selfPath;
+}
+
 std::string testServerCommand(const std::string& mode) {
     return selfPath + " --server " + mode;
 }

@@ -28,6 +28,9 @@ class ScratchFolder {
 // Called once from main with argv[0], so the server command can name this binary.
 void rememberSelf(const char* argv0);
 
+// This binary's own path.
+std::string testServerProgram();
+
 // The command line that starts this test binary as the scripted server.
 std::string testServerCommand(const std::string& mode = "echo");
 

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "varimux_session.h"
+
+namespace e2e {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
+    ScratchFolder folder;
+    folder.write("menu.txt",
+                 "; a comment\r\n\r\n  first item  \r\nsecond\r\n   \r\nlast without LF");
+    folder.write("reply.txt", "from the file\n;not this\n");
+    folder.write("Varimux.ini",
+                 "[Client2Server]\n"
+                 "menu := <readfile> menu.txt\n"
+                 "missing := <readfile> nothere.txt\n"
+                 "tagged := <readfile> <string2>\n"
+                 "[Server2Client]\n"
+                 "got[show] := <READFILE> reply.txt\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    std::string expected = "ready\n";
+    varimux.waitForOutput(expected);
+    varimux.send("menu\nmissing\ntagged x.txt\nshow\n");
+    expected += "got[first item]\ngot[second]\ngot[last without LF]\nfrom the file\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+
+    Entries events = logEntries(folder.read("run.log"), '-');
+    const std::string missing = "Error opening file: No such file or directory";
+    // Tags are filled in after the file is read, so the tag names the file.
+    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3),
+              (Entries{"Open file:  menu.txt", "Open file:  nothere.txt", missing,
+                       "Open file:  <string2>", missing, "Open file:  reply.txt"}));
+}
+
+TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
+    ScratchFolder folder;
+    folder.write("source.txt", "copied\n");
+    folder.write("target.txt", "old contents\n");
+    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
+    VarimuxSession varimux(testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.send("FILE source.txt target.txt\nFILE\nafter\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    EXPECT_EQ(folder.read("target.txt"), "copied\n");
+    varimux.send("quit\n");
+    varimux.finish();
+}
+
+class Restart : public testing::Test {
+  protected:
+    void SetUp() override {
+        // A copy of the server that the test can take away and put back.
+        std::filesystem::copy_file(testServerProgram(), folder.path() / "server");
+        folder.write("Varimux.ini",
+                     "[Varimux]\nCommandLine := " + (folder.path() / "server").string() +
+                         " --server echo\n"
+                         "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n");
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
+    VarimuxSession varimux("/l run.log", folder.path());
+    std::string expected = "ready\n";
+    varimux.waitForOutput(expected);
+    // A start without a stop does nothing; a second stop stops nothing more.
+    varimux.send("START\nfirst\nquit-after:100\nSTOP\nSTOP\nlost\nSTART\nSTART\n");
+    expected += "got[first]\nready\n";
+    varimux.waitForOutput(expected);
+    varimux.send("again\n");
+    expected += "got[again]\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(varimux.exitCode(), 0);
+
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.begin() + 3, events.end()),
+              (Entries{"Server closed", "Server closed", "Server closed",
+                       "Stopping server communication", "Closing log"}));
+}
+
+TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
+    VarimuxSession varimux("/l run.log", folder.path());
+    varimux.waitForOutput("ready\n");
+    std::filesystem::rename(folder.path() / "server", folder.path() / "away");
+    varimux.send("quit-after:50\nSTOP\nSTART\nsent while stopped\n");
+    varimux.send("START\n");
+    // Once the failure is in the log the program can come back.
+    std::string log;
+    for (int tries = 0; tries < 3000 && log.find("Error starting") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = folder.read("run.log");
+    }
+    std::filesystem::rename(folder.path() / "away", folder.path() / "server");
+    varimux.send("START\nback\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\nready\ngot[back]\n"), "ready\nready\ngot[back]\n");
+    varimux.send("quit\n");
+    varimux.finish();
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 2),
+              (Entries{"Server closed", "Error starting server program.",
+                       "Error starting server program.", "Server closed", "Server closed"}));
+}
+
+}  // namespace
+}  // namespace e2e
