@@ -1,8 +1,9 @@
 #include "varimux_session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -58,8 +59,26 @@ std::string testServerCommand(const std::string& mode) {
     return selfPath + " --server " + mode;
 }
 
+namespace {
+
+// The length of the stamp "s.mmm: m " at the start of line, or 0 when there is none.
+std::size_t stampLength(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    bool seconds = i > 0;
+    bool milliseconds = i + 4 <= line.size() && line[i] == '.' &&
+                        std::all_of(line.begin() + i + 1, line.begin() + i + 4,
+                                    [](unsigned char c) { return std::isdigit(c); });
+    i += 4;
+    bool rest = i + 4 <= line.size() && line.compare(i, 2, ": ") == 0 &&
+                std::string_view("<>-").find(line[i + 2]) != std::string_view::npos &&
+                line[i + 3] == ' ';
+    return seconds && milliseconds && rest ? i + 4 : 0;
+}
+
+}  // namespace
+
 std::vector<std::string> logEntries(const std::string& log, char mark) {
-    static const std::regex stamp("^[0-9]+\\.[0-9]{3}: ([<>-]) ");
     std::vector<std::string> entries;
     bool continuesMine = false;
     for (std::size_t start = 0; start < log.size();) {
@@ -67,14 +86,14 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
         if (end == std::string::npos) throw std::runtime_error("log entry without CR LF");
         std::string line = log.substr(start, end - start);
         start = end + 2;
-        std::smatch found;
-        if (!std::regex_search(line, found, stamp)) {
+        std::size_t stamp = stampLength(line);
+        if (stamp == 0) {
             // A line of a multi-line entry carries no stamp of its own.
             if (continuesMine) entries.back() += "\n" + line;
             continue;
         }
-        continuesMine = found[1].str()[0] == mark;
-        if (continuesMine) entries.push_back(found.suffix());
+        continuesMine = line[stamp - 2] == mark;
+        if (continuesMine) entries.push_back(line.substr(stamp));
     }
     return entries;
 }
