@@ -13,8 +13,13 @@ namespace {
 
 constexpr std::size_t readFileWordLength = 10;  // "<readfile>"
 
+// Asked of every line, so it looks at the text in place instead of copying the token.
 bool firstTokenIs(std::string_view text, std::string_view word) {
-    return equalsIgnoringCase(getToken(text, 1), word);
+    std::size_t start = text.find_first_not_of(defaultDelimiters);
+    if (start == std::string_view::npos) return false;
+    std::string_view token =
+        text.substr(start, text.find_first_of(defaultDelimiters, start) - start);
+    return equalsIgnoringCase(token, word);
 }
 
 }  // namespace

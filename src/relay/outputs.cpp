@@ -29,14 +29,16 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
 
 void OutputWriter::flush() {
     // A failed write loses its lines without a word, as a write to a stopped server does.
-    if (!toServer.empty()) {
-        server.writeInput(toServer);
-        toServer.clear();
-    }
-    if (!toClient.empty()) {
-        platform::writeAll(clientOutput, toClient);
-        toClient.clear();
-    }
+    if (!toServer.empty()) server.writeInput(toServer);
+    if (!toClient.empty()) platform::writeAll(clientOutput, toClient);
+    empty(toServer);
+    empty(toClient);
+}
+
+void OutputWriter::empty(std::string& pending) {
+    pending.clear();
+    // One enormous line must not keep its memory for the rest of the run.
+    if (pending.capacity() > keptCapacity) pending.shrink_to_fit();
 }
 
 }  // namespace varimux

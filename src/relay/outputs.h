@@ -26,6 +26,9 @@ class OutputWriter {
     void flush();
 
   private:
+    static constexpr std::size_t keptCapacity = 1 << 20;
+    static void empty(std::string& pending);
+
     const RunSettings& settings;
     const ServerProcess& server;
     platform::Handle clientOutput;
