@@ -1,0 +1,113 @@
+// The server of the whole-process benchmarks.
+//   lines N   "ready", then after a first input line N lines of 60 bytes, one write() each
+//   blocks N  "ready", then after a first input line the same N lines in 64 KiB writes
+//   echo      every input line written back at once, one write() each
+// Every mode ends by itself on a "quit" line or at the end of its input, so a relay
+// in between never has to wait for it or stop it.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Lower case words without "zq", so the benchmark's rules never match.
+constexpr std::string_view line = "the quick brown fox jumps over the lazy dog and then it ran\n";
+static_assert(line.size() == 60);
+constexpr std::size_t blockSize = 65536;
+
+void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) std::exit(1);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Input lines, one at a time.
+class Input {
+  public:
+    // False at the end of the input.
+    bool next(std::string& text) {
+        for (;;) {
+            if (std::size_t end = pending.find('\n'); end != std::string::npos) {
+                text.assign(pending, 0, end + 1);
+                pending.erase(0, end + 1);
+                return true;
+            }
+            char buffer[blockSize];
+            ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            pending.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+  private:
+    std::string pending;
+};
+
+bool isQuit(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text == "quit";
+}
+
+void writeLines(unsigned long count) {
+    for (unsigned long i = 0; i < count; ++i) {
+        writeAll(line);
+    }
+}
+
+void writeBlocks(unsigned long count) {
+    std::string block;
+    for (std::size_t i = 0; i < blockSize / line.size(); ++i) {
+        block += line;
+    }
+    const unsigned long linesPerBlock = blockSize / line.size();
+    for (unsigned long left = count; left > 0;) {
+        unsigned long now = left < linesPerBlock ? left : linesPerBlock;
+        writeAll(std::string_view(block).substr(0, now * line.size()));
+        left -= now;
+    }
+}
+
+int usage() {
+    std::fputs("usage: bench_server lines N | blocks N | echo\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string_view mode = argv[1];
+    Input input;
+    std::string text;
+    if (mode == "echo") {
+        while (input.next(text) && !isQuit(text)) {
+            writeAll(text);
+        }
+        return 0;
+    }
+    if (argc < 3 || (mode != "lines" && mode != "blocks")) return usage();
+    unsigned long count = std::strtoul(argv[2], nullptr, 10);
+    // Lets the benchmark start its clock once the whole chain is up.
+    writeAll("ready\n");
+    if (!input.next(text) || isQuit(text)) return 0;
+    if (mode == "lines") {
+        writeLines(count);
+    } else {
+        writeBlocks(count);
+    }
+    while (input.next(text) && !isQuit(text)) {
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+struct Options {
+    int rounds = 7;
+    std::uint64_t lines = 200000;    // line-flushing server, per run
+    std::uint64_t blocks = 1000000;  // 64 KiB-block server, per run
+    int roundTrips = 5000;
+    std::uint64_t memorySmall = 100000;
+    std::uint64_t memoryLarge = 1000000;
+    std::string server;
+    std::string varimux;
+    std::string socat = "socat";
+};
+
+// False, after a message on stderr, when the arguments are not understood.
+bool parseOptions(int argc, char** argv, Options& options);
+
+}  // namespace bench

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds Varimux and the whole-process benchmarks in Release, then runs the chains
+# interleaved and prints the table. Arguments go to bench_relay (e.g. --rounds 15).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VARIMUX_BENCH_BUILD:-$root/build-bench}
+
+if ! socat=$(command -v socat); then
+    echo "bench/run.sh: socat is the relay to compare with and is not installed;" >&2
+    echo "install it first, e.g. apt-get install socat" >&2
+    exit 1
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARIMUX_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j2 --target varimux bench_server bench_relay >/dev/null
+
+exec "$build/bench/relay/bench_relay" \
+    --server "$build/bench/relay/bench_server" \
+    --varimux "$build/varimux" \
+    --socat "$socat" "$@"
