@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "proc_probe.h"
+#include "relay_client.h"
+#include "stress_server.h"
+#include "varimux_session.h"
+
+namespace stress {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Kills the server with SIGKILL once the client has seen lastSeen; gives every line the
+// client received after "ready" and checks that Varimux ended in order.
+Lines killServerAfter(const std::string& request, const std::string& lastSeen) {
+    e2e::ScratchFolder folder;
+    RelayClient varimux("/l run.log " + stressServerCommand(folder.path()), folder.path());
+    const long server = readyPid(varimux.readLine());
+    EXPECT_NE(server, 0);
+    varimux.send(request);
+    Lines lines;
+    for (std::optional<std::string> line; (line = varimux.readLine());) {
+        lines.push_back(*line);
+        if (*line == lastSeen && server != 0) ::kill(static_cast<pid_t>(server), SIGKILL);
+    }
+    EXPECT_EQ(varimux.finish(), 0);
+    std::vector<std::string> events = e2e::logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Lines(events.end() - std::min<std::size_t>(3, events.size()), events.end()),
+              (Lines{"Server closed", "Stopping server communication", "Closing log"}));
+    EXPECT_EQ(waitUntilNoneNames(folder.path().string()), std::vector<long>{});
+    return lines;
+}
+
+TEST(ServerKill, InTheMiddleOfALineDropsOnlyTheUnfinishedLine) {
+    EXPECT_EQ(killServerAfter("half\n", "whole line"), Lines{"whole line"});
+}
+
+TEST(ServerKill, InTheMiddleOfABurstRelaysEveryWholeLineBeforeIt) {
+    const Lines lines = killServerAfter("emit-seq:0\n", "b 20000");
+    ASSERT_GT(lines.size(), 20000u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], "b " + std::to_string(i));
+}
+
+}  // namespace
+}  // namespace stress
