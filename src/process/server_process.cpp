@@ -65,7 +65,9 @@ std::uint32_t ServerProcess::start(const std::string& commandLine) {
     thread = child->thread;
     lastProcessId = child->processId;
     output = std::move(child->stdoutRead);
-    input.store(std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite)));
+    auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite));
+    std::lock_guard<std::mutex> holdInput(inputLock);
+    input = std::move(newInput);
     // The stopped server had its input until now; a new one has taken its place.
     stoppedInput.reset();
     return child->processId;
@@ -80,7 +82,8 @@ void ServerProcess::stop(bool hard) {
     }
     process = platform::noHandle;
     thread = platform::noHandle;
-    if (auto current = input.exchange(nullptr)) stoppedInput = std::move(current);
+    std::lock_guard<std::mutex> holdInput(inputLock);
+    if (input) stoppedInput = std::move(input);
 }
 
 void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {
@@ -101,7 +104,11 @@ platform::OwnedHandle ServerProcess::takeOutput() {
 }
 
 bool ServerProcess::writeInput(std::string_view bytes) const {
-    std::shared_ptr<const platform::OwnedHandle> current = input.load();
+    std::shared_ptr<const platform::OwnedHandle> current;
+    {
+        std::lock_guard<std::mutex> hold(inputLock);
+        current = input;
+    }
     return current && platform::writeAll(current->get(), bytes);
 }
 

@@ -52,8 +52,10 @@ class ServerProcess {
     platform::Handle thread = platform::noHandle;
     std::atomic<std::uint32_t> lastProcessId{0};
     platform::OwnedHandle output;
-    // Shared, so a line being written while the server is replaced keeps its pipe alive.
-    std::atomic<std::shared_ptr<const platform::OwnedHandle>> input;
+    // Shared, so a write under way while the server is replaced keeps its pipe alive;
+    // the lock is held only to take or swap the pointer, never during a write.
+    mutable std::mutex inputLock;
+    std::shared_ptr<const platform::OwnedHandle> input;
     std::shared_ptr<const platform::OwnedHandle> stoppedInput;
     std::atomic<std::uint32_t> serverPriorityClass;
     std::atomic<int> serverThreadPriority;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -100,13 +101,19 @@ int runTestServer(int argc, char** argv) {
     }
     writeOut("ready\n");
     std::string line;
-    for (int c; (c = std::fgetc(stdin)) != EOF;) {
-        if (c != '\n') {
-            line += static_cast<char>(c);
-            continue;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        // A signal handled while waiting for input interrupts the read; it is no end.
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return 0;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            echo(line);
+            line.clear();
         }
-        echo(line);
-        line.clear();
     }
-    return 0;
 }
