@@ -56,7 +56,9 @@ bool LineHandler::handleLine(std::string_view line) {
     if (settings.debug == direction.echoMask) {
         console.write(std::string(received).append("\n"), direction.echoColour);
     }
-    std::string text(received);
+    // The handler's own buffer, reused line after line, so a line costs no allocation.
+    std::string& text = workingText;
+    text.assign(received);
     RuleResult result = applyRules(direction.rules, text, stringTagsPresent);
     if (result.dropped) return true;
     if (text.empty()) {

@@ -54,6 +54,7 @@ class LineHandler : public LineSink {
     DebugConsole& console;
     Log& log;
     ServerRestart* serverActions;
+    std::string workingText;
 };
 
 }  // namespace varimux

@@ -114,8 +114,14 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
     const auto start = static_cast<std::uint32_t>(from);
     std::uint32_t lowest = none;
     StateId state = 0;
-    for (const char c : text) {
-        state = next(state, static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (state == 0) {
+            // Most bytes of a line begin no key: pass over them without the automaton.
+            while (i < text.size() && rootNext[static_cast<unsigned char>(text[i])] == 0)
+                ++i;
+            if (i == text.size()) break;
+        }
+        state = next(state, static_cast<unsigned char>(text[i]));
         if (states[state].lowestRule != none) {
             lowest = std::min(lowest, lowestRuleEndingAt(state, start));
             if (lowest == start) break;
