@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include "platform/handle.h"
 
@@ -29,8 +30,13 @@ class CancellableRead {
 
   private:
 #ifdef _WIN32
+    void registerReader();
+
     std::atomic<bool> cancelRequested{false};
-    std::atomic<void*> readerThread{nullptr};
+    std::atomic<bool> reading{false};  // from just before the cancel check to after ReadFile
+    std::mutex readerLock;             // keeps the reader's thread handle alive for cancel
+    void* readerThread = nullptr;      // a real handle of the thread that reads
+    unsigned long readerThreadId = 0;
 #else
     int wakeRead = -1;
     int wakeWrite = -1;

@@ -1,0 +1,51 @@
+#include <cstdlib>
+
+#include "platform/handle_win32.h"
+#include "platform/io.h"
+
+namespace varimux::platform {
+
+namespace {
+
+// Read before main: starting a server swaps the process's standard handles for a
+// moment, and Varimux must keep talking to its own client meanwhile.
+const Handle ownInput = fromWin32(::GetStdHandle(STD_INPUT_HANDLE));
+const Handle ownOutput = fromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
+
+}  // namespace
+
+Handle standardInput() {
+    return ownInput;
+}
+Handle standardOutput() {
+    return ownOutput;
+}
+
+bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
+    HANDLE ends[2];
+    if (!::CreatePipe(&ends[0], &ends[1], nullptr, 0)) return false;
+    readEnd.reset(fromWin32(ends[0]));
+    writeEnd.reset(fromWin32(ends[1]));
+    return true;
+}
+
+bool writeAll(Handle handle, std::string_view bytes) {
+    if (handle == noHandle) return false;
+    while (!bytes.empty()) {
+        DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(toWin32(handle), bytes.data(), chunk, &written, nullptr)) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+void ignoreBrokenPipes() {
+    // A write to a closed pipe fails with ERROR_NO_DATA; Windows sends no signal.
+}
+
+void exitProcessNow(int code) {
+    std::_Exit(code);
+}
+
+}  // namespace varimux::platform
