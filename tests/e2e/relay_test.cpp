@@ -82,8 +82,7 @@ TEST(Relay, ServerErrorOutputArrivesAndTheServerRunsInItsProgramsFolder) {
     ScratchFolder folder;
     VarimuxSession varimux(testServerCommand(), folder.path());
     varimux.send("err:oops\ncwd\nquit\n");
-    std::string self = testServerCommand();
-    std::string folderOfProgram = self.substr(0, self.rfind('/', self.find(" --server")));
+    std::string folderOfProgram = std::filesystem::path(testServerProgram()).parent_path().string();
     EXPECT_EQ(varimux.finish(), "ready\noops\ncwd=" + folderOfProgram + "\n");
 }
 

@@ -31,9 +31,19 @@ TEST(Startup, WithoutACommandLineOnlyTheUsageIsPrinted) {
     }
 }
 
+// The translation file reads a backslash as the start of an escape; a Windows path keeps
+// its separators when each is written twice.
+std::string asTranslationValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\\' ? std::string(2, c) : std::string(1, c);
+    return escaped;
+}
+
 TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     ScratchFolder folder;
-    folder.write("rules.ini", "[varimux]\nCommandLine := " + testServerCommand("lines from-file") +
+    folder.write("rules.ini", "[varimux]\nCommandLine := " +
+                                  asTranslationValue(testServerCommand("lines from-file")) +
                                   "\nLog := file.log\n");
     VarimuxSession varimux("/t rules.ini /l option.log", folder.path());
     EXPECT_EQ(varimux.finish(), "from-file\n");

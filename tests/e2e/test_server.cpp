@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/priority.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ std::string visible(const std::string& line) {
     }
     return shown;
 }
+
+// The signal of Ctrl+Break: SIGBREAK on Windows, SIGQUIT (Ctrl+Backslash) on POSIX.
+#ifdef SIGQUIT
+constexpr int breakSignal = SIGQUIT;
+#else
+constexpr int breakSignal = SIGBREAK;
+#endif
 
 void onSignal(int signal) {
     const char* text = signal == SIGINT ? "signal INT\n" : "signal QUIT\n";
@@ -88,10 +96,11 @@ void echo(const std::string& received) {
 }  // namespace
 
 int runTestServer(int argc, char** argv) {
+    varimux::testing::useBinaryStandardStreams();
     std::string mode = argc > 2 ? argv[2] : "echo";
     if (mode == "signals") {
         std::signal(SIGINT, onSignal);
-        std::signal(SIGQUIT, onSignal);
+        std::signal(breakSignal, onSignal);
     }
     if (mode == "lines") {
         // A server that talks first and then leaves.

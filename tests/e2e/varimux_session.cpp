@@ -142,6 +142,7 @@ std::string VarimuxSession::finish() {
     if (reader.joinable()) {
         if (child.process != platform::noHandle) {
             platform::waitForChild(child.process, 60000, &code);
+            platform::releaseChild(child.process, child.thread);
             child.process = platform::noHandle;
         }
         reader.join();

@@ -1,0 +1,36 @@
+#include "test_platform.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <initializer_list>
+#endif
+
+namespace varimux::testing {
+
+#ifdef _WIN32
+
+bool runningUnderWine() {
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void useBinaryStandardStreams() {
+    for (std::FILE* stream : {stdin, stdout, stderr})
+        ::_setmode(::_fileno(stream), _O_BINARY);
+}
+
+#else
+
+bool runningUnderWine() {
+    return false;
+}
+
+void useBinaryStandardStreams() {}
+
+#endif
+
+}  // namespace varimux::testing
