@@ -4,12 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
+
+// The log's entry for a file that cannot be opened: the system's own reason, which
+// differs between systems (a name with < > is no name at all on Windows), without the
+// line end some systems put after it.
+std::string openingFailure(const ScratchFolder& folder, const std::string& name) {
+    varimux::platform::OwnedHandle none(
+        varimux::platform::openForReading((folder.path() / name).string()));
+    std::string reason = varimux::platform::systemErrorText();
+    return "Error opening file: " + reason.substr(0, reason.find_last_not_of("\r\n") + 1);
+}
 
 TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
     ScratchFolder folder;
@@ -33,11 +44,11 @@ TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
     EXPECT_EQ(varimux.finish(), expected);
 
     Entries events = logEntries(folder.read("run.log"), '-');
-    const std::string missing = "Error opening file: No such file or directory";
     // Tags are filled in after the file is read, so the tag names the file.
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3),
-              (Entries{"Open file:  menu.txt", "Open file:  nothere.txt", missing,
-                       "Open file:  <string2>", missing, "Open file:  reply.txt"}));
+              (Entries{"Open file:  menu.txt", "Open file:  nothere.txt",
+                       openingFailure(folder, "nothere.txt"), "Open file:  <string2>",
+                       openingFailure(folder, "<string2>"), "Open file:  reply.txt"}));
 }
 
 TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
@@ -58,14 +69,18 @@ class Restart : public testing::Test {
   protected:
     void SetUp() override {
         // A copy of the server that the test can take away and put back.
-        std::filesystem::copy_file(testServerProgram(), folder.path() / "server");
+        std::filesystem::copy_file(testServerProgram(), server);
         folder.write("Varimux.ini",
-                     "[Varimux]\nCommandLine := " + (folder.path() / "server").string() +
+                     "[Varimux]\nCommandLine := " + asTranslationValue(server.string()) +
                          " --server echo\n"
                          "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n");
     }
 
     ScratchFolder folder;
+    // Named as the system looks for programs, with ".exe" on Windows.
+    std::filesystem::path server =
+        folder.path() /
+        ("server" + std::filesystem::path(testServerProgram()).extension().string());
 };
 
 TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
@@ -92,7 +107,7 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
 TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     VarimuxSession varimux("/l run.log", folder.path());
     varimux.waitForOutput("ready\n");
-    std::filesystem::rename(folder.path() / "server", folder.path() / "away");
+    std::filesystem::rename(server, folder.path() / "away");
     varimux.send("quit-after:50\nSTOP\nSTART\nsent while stopped\n");
     varimux.send("START\n");
     // Once the failure is in the log the program can come back.
@@ -101,7 +116,7 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         log = folder.read("run.log");
     }
-    std::filesystem::rename(folder.path() / "away", folder.path() / "server");
+    std::filesystem::rename(folder.path() / "away", server);
     varimux.send("START\nback\n");
     EXPECT_EQ(varimux.waitForOutput("ready\nready\ngot[back]\n"), "ready\nready\ngot[back]\n");
     varimux.send("quit\n");

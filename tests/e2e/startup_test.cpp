@@ -31,15 +31,6 @@ TEST(Startup, WithoutACommandLineOnlyTheUsageIsPrinted) {
     }
 }
 
-// The translation file reads a backslash as the start of an escape; a Windows path keeps
-// its separators when each is written twice.
-std::string asTranslationValue(const std::string& text) {
-    std::string escaped;
-    for (char c : text)
-        escaped += c == '\\' ? std::string(2, c) : std::string(1, c);
-    return escaped;
-}
-
 TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     ScratchFolder folder;
     folder.write("rules.ini", "[varimux]\nCommandLine := " +

@@ -59,6 +59,13 @@ std::string testServerCommand(const std::string& mode) {
     return selfPath + " --server " + mode;
 }
 
+std::string asTranslationValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\\' ? std::string(2, c) : std::string(1, c);
+    return escaped;
+}
+
 namespace {
 
 // The length of the stamp "s.mmm: m " at the start of line, or 0 when there is none.

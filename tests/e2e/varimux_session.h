@@ -34,6 +34,10 @@ std::string testServerProgram();
 // The command line that starts this test binary as the scripted server.
 std::string testServerCommand(const std::string& mode = "echo");
 
+// The text as a value of the translation file, which reads a backslash as the start of
+// an escape: a Windows path keeps its separators when each is written twice.
+std::string asTranslationValue(const std::string& text);
+
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
 // CR LF are checked on the way.
 std::vector<std::string> logEntries(const std::string& log, char mark);
