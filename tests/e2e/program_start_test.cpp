@@ -15,7 +15,7 @@ using Entries = std::vector<std::string>;
 
 // The system's program search tries an unquoted command line word by word, so the
 // program is found even with blanks in its path, and the server runs in its folder.
-TEST(WindowsStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
+TEST(ProgramStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
     ScratchFolder folder;
     fs::path programFolder = folder.path() / "dir with blanks";
     fs::create_directory(programFolder);
@@ -26,7 +26,7 @@ TEST(WindowsStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
     EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
 }
 
-TEST(WindowsStart, ThePriorityWordFixesTheServersClass) {
+TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
     struct Case {
         const char* word;
         std::uint32_t priorityClass;
