@@ -87,8 +87,9 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     VarimuxSession varimux("/l run.log", folder.path());
     std::string expected = "ready\n";
     varimux.waitForOutput(expected);
-    // A start without a stop does nothing; a second stop stops nothing more.
-    varimux.send("START\nfirst\nquit-after:100\nSTOP\nSTOP\nlost\nSTART\nSTART\n");
+    // A start without a stop does nothing; a second stop stops nothing more. The server
+    // leaves well after the stop has begun: one that ended first would end the run.
+    varimux.send("START\nfirst\nquit-after:500\nSTOP\nSTOP\nlost\nSTART\nSTART\n");
     expected += "got[first]\nready\n";
     varimux.waitForOutput(expected);
     varimux.send("again\n");
@@ -108,7 +109,7 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     VarimuxSession varimux("/l run.log", folder.path());
     varimux.waitForOutput("ready\n");
     std::filesystem::rename(server, folder.path() / "away");
-    varimux.send("quit-after:50\nSTOP\nSTART\nsent while stopped\n");
+    varimux.send("quit-after:500\nSTOP\nSTART\nsent while stopped\n");
     varimux.send("START\n");
     // Once the failure is in the log the program can come back.
     std::string log;

@@ -46,7 +46,7 @@ TEST(RestartCycles, EveryLineSentToARunningServerReachesItAndNothingPilesUp) {
             burst += "n " + std::to_string(number++) + "\n";
         // The server leaves by itself a little after the stop has begun to wait for it;
         // leaving sooner would end the run, as a server that ends on its own does.
-        burst += "quit-after:40\nSTOP\nSTART\n";
+        burst += "quit-after:100\nSTOP\nSTART\n";
         bytes += static_cast<long long>(burst.size());
         ASSERT_TRUE(varimux.send(burst));
 
