@@ -47,19 +47,20 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
         switch (events.wait(waitingForRestart, period)) {
             case RunEvents::Woken::serverSlot:
                 log.writeLogEntry(eventMark, "Server closed");
-                if (!events.restartPending) return;
                 if (waitingForRestart) {
                     // The reader starts here rather than in the start action, so the new
                     // server is read even when it was started before the old reader ended.
-                    events.restartPending = false;
                     startServerReader();
-                } else {
+                    waitingForRestart = false;
+                } else if (events.restartPending()) {
                     serverReader.stop();
                     events.clearServerReaderEnd();
                     serverReader.setHandle(platform::noHandle);
                     serverOutput.reset();
+                    waitingForRestart = true;
+                } else {
+                    return;
                 }
-                waitingForRestart = !waitingForRestart;
                 break;
             case RunEvents::Woken::clientSlot:
                 log.writeLogEntry(eventMark, "Client closed");

@@ -32,17 +32,13 @@ void copyFileAction(std::string_view text) {
 }
 
 void ServerRestart::stopServerAction() {
-    if (events.restartPending) return;
-    // Set before the stop: the run loop must already see it when the server's output
+    // Marked before the stop: the run loop must already see it when the server's output
     // ends, or it would end the run.
-    events.restartPending = true;
-    server.stop(settings.terminateHard);
+    if (events.requestRestart()) server.stop(settings.terminateHard);
 }
 
 bool ServerRestart::startServerAction() {
-    // A start already made and not yet taken up by the run loop must not be repeated:
-    // that would leave a second server beside the first.
-    if (!events.restartPending || events.restartEventSet()) return true;
+    if (!events.restartAwaitsStart()) return true;
     if (settings.commandLine.size() <= maxCommandLineLength &&
         server.start(settings.commandLine) != 0) {
         events.setRestartEvent();

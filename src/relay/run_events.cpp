@@ -20,9 +20,21 @@ void RunEvents::setRestartEvent() {
     changed.notify_all();
 }
 
-bool RunEvents::restartEventSet() const {
+bool RunEvents::requestRestart() {
     std::lock_guard<std::mutex> hold(lock);
-    return restartSignalled;
+    if (restarting) return false;
+    restarting = true;
+    return true;
+}
+
+bool RunEvents::restartAwaitsStart() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return restarting && !restartSignalled;
+}
+
+bool RunEvents::restartPending() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return restarting;
 }
 
 void RunEvents::clearServerReaderEnd() {
@@ -44,6 +56,7 @@ RunEvents::Woken RunEvents::wait(bool slot0IsRestartEvent,
     // Slot 0 wins when both are signalled, as the lower slot of a wait set does.
     if (slot0IsRestartEvent && restartSignalled) {
         restartSignalled = false;
+        restarting = false;
         return Woken::serverSlot;
     }
     if (!slot0IsRestartEvent && serverEnded) return Woken::serverSlot;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,17 +15,22 @@ class RunEvents {
 
     void serverReaderEnded();
     void clientReaderEnded();
-    // Signals that a stopped server has been started again; stays set until taken up.
+
+    // A stop for a restart: false when one is already under way.
+    bool requestRestart();
+    // True while a stopped server waits to be started again, and no start has been made
+    // since: a second start then would leave two servers side by side.
+    bool restartAwaitsStart() const;
+    // Signals that the stopped server has been started again; stays set until taken up.
     void setRestartEvent();
-    bool restartEventSet() const;
+    bool restartPending() const;
 
     // Waits for slot 0 (the server reader's end, or the restart event while a restart is
     // under way) or slot 1 (the client reader's end). Taking up the restart event resets
-    // it; a reader's end stays signalled until clearServerReaderEnd.
+    // it and ends the restart in the same step, so no start can slip in between; a
+    // reader's end stays signalled until clearServerReaderEnd.
     Woken wait(bool slot0IsRestartEvent, std::optional<std::chrono::milliseconds> period);
     void clearServerReaderEnd();
-
-    std::atomic<bool> restartPending{false};
 
   private:
     mutable std::mutex lock;
@@ -34,6 +38,7 @@ class RunEvents {
     bool serverEnded = false;
     bool clientEnded = false;
     bool restartSignalled = false;
+    bool restarting = false;
 };
 
 }  // namespace varimux

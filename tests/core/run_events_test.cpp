@@ -37,22 +37,31 @@ TEST(RunEvents, SlotZeroWinsWhenBothAreSignalled) {
     EXPECT_EQ(restarting.wait(true, std::nullopt), Woken::clientSlot);
 }
 
-TEST(RunEvents, TheWaitThatTakesUpTheRestartEventResetsIt) {
+TEST(RunEvents, TakingUpTheRestartEventEndsTheRestartInOneStep) {
     RunEvents events;
-    EXPECT_FALSE(events.restartEventSet());
+    EXPECT_FALSE(events.restartAwaitsStart());
+    EXPECT_TRUE(events.requestRestart());
+    EXPECT_FALSE(events.requestRestart());
+    EXPECT_TRUE(events.restartAwaitsStart());
     events.setRestartEvent();
-    EXPECT_TRUE(events.restartEventSet());
+    // Started once: a second start must wait for the next stop.
+    EXPECT_FALSE(events.restartAwaitsStart());
     EXPECT_EQ(events.wait(true, std::nullopt), Woken::serverSlot);
-    EXPECT_FALSE(events.restartEventSet());
+    EXPECT_FALSE(events.restartPending());
+    EXPECT_FALSE(events.restartAwaitsStart());
     EXPECT_EQ(events.wait(true, shortPeriod), Woken::periodPassed);
+    EXPECT_TRUE(events.requestRestart());
 }
 
 TEST(RunEvents, AWaitOnTheReaderLeavesTheRestartEventAlone) {
     RunEvents events;
+    events.requestRestart();
     events.setRestartEvent();
     events.serverReaderEnded();
     EXPECT_EQ(events.wait(false, std::nullopt), Woken::serverSlot);
-    EXPECT_TRUE(events.restartEventSet());
+    EXPECT_TRUE(events.restartPending());
+    EXPECT_EQ(events.wait(true, std::nullopt), Woken::serverSlot);
+    EXPECT_FALSE(events.restartPending());
 }
 
 TEST(RunEvents, WhileWaitingForARestartOnlyTheClientOrTheEventCount) {
@@ -73,7 +82,7 @@ TEST(RunEvents, AnotherThreadWakesAWaitWithoutPeriod) {
     std::thread starter([&] { restarting.setRestartEvent(); });
     EXPECT_EQ(restarting.wait(true, std::nullopt), Woken::serverSlot);
     starter.join();
-    EXPECT_FALSE(restarting.restartEventSet());
+    EXPECT_EQ(restarting.wait(true, shortPeriod), Woken::periodPassed);
 }
 
 }  // namespace

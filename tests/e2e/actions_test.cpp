@@ -94,7 +94,7 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     varimux.waitForOutput(expected);
     varimux.send("again\n");
     expected += "got[again]\n";
-    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    EXPECT_EQ(varimux.waitForOutput(expected), expected) << folder.read("run.log");
     varimux.send("quit\n");
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 0);
