@@ -109,6 +109,13 @@ std::uint32_t KeyMatcher::lowestRuleEndingAt(StateId state, std::uint32_t from) 
     return lowest;
 }
 
+std::size_t KeyMatcher::skipNonStarting(std::string_view text, std::size_t i) const {
+    // Most bytes of a line begin no key: pass over them without the automaton.
+    while (i < text.size() && rootNext[static_cast<unsigned char>(text[i])] == 0)
+        ++i;
+    return i;
+}
+
 std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t from) const {
     if (from >= rules.size()) return rules.size();
     const auto start = static_cast<std::uint32_t>(from);
@@ -116,9 +123,7 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
     StateId state = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (state == 0) {
-            // Most bytes of a line begin no key: pass over them without the automaton.
-            while (i < text.size() && rootNext[static_cast<unsigned char>(text[i])] == 0)
-                ++i;
+            i = skipNonStarting(text, i);
             if (i == text.size()) break;
         }
         state = next(state, static_cast<unsigned char>(text[i]));
@@ -128,6 +133,20 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
         }
     }
     return lowest == none ? rules.size() : lowest;
+}
+
+std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
+    StateId state = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (state == 0) {
+            i = skipNonStarting(text, i);
+            if (i == text.size()) break;
+        }
+        state = next(state, static_cast<unsigned char>(text[i]));
+        // lowestRule covers the keys that end here through the fail chain as well.
+        if (states[state].lowestRule != none) return i + 1;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace varimux

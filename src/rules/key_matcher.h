@@ -29,6 +29,10 @@ class KeyMatcher {
     // The lowest rule number at or above `from` whose key occurs in text, or ruleCount().
     std::size_t firstOccurringRule(std::string_view text, std::size_t from) const;
 
+    // The offset just past the key occurrence that ends first in text, or npos when no
+    // key occurs.
+    std::size_t firstKeyEnd(std::string_view text) const;
+
   private:
     using StateId = std::uint32_t;
     static constexpr std::uint32_t none = UINT32_MAX;
@@ -50,6 +54,7 @@ class KeyMatcher {
 
     StateId child(const State& state, unsigned char byte) const;
     StateId next(StateId state, unsigned char byte) const;
+    std::size_t skipNonStarting(std::string_view text, std::size_t i) const;
     std::uint32_t lowestRuleEndingAt(StateId state, std::uint32_t from) const;
     void buildTrie();
     void linkFailures();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "rules/key_matcher.h"
+#include "rules/key_scanner.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -32,6 +33,8 @@ void replaceAll(std::string& text, std::string_view key, std::string_view replac
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent) {
     RuleResult result;
     if (table.empty()) return result;
+    if (const KeyScanner* scanner = table.scanner(); scanner && scanner->provesKeyless(text))
+        return result;
     const KeyMatcher* matcher = table.matcher();
     std::optional<KeyMatcher> unsealedIndex;
     if (matcher == nullptr) matcher = &unsealedIndex.emplace(table);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/key_matcher.h"
+#include "rules/key_scanner.h"
 
 namespace varimux {
 
@@ -22,6 +23,7 @@ bool TranslationTable::add(std::string key, std::string replacement) {
     const bool added = pairs.try_emplace(std::move(key), std::move(replacement)).second;
     if (added) {
         // A stale index would miss the new key; applyRules rebuilds one until seal() runs.
+        keyScanner.reset();
         index.reset();
     }
     return added;
@@ -33,7 +35,9 @@ const std::string* TranslationTable::find(std::string_view text) const {
 }
 
 void TranslationTable::seal() {
+    keyScanner.reset();
     index = std::make_unique<KeyMatcher>(*this);
+    keyScanner = std::make_unique<KeyScanner>(*index);
 }
 
 }  // namespace varimux

@@ -8,6 +8,7 @@
 namespace varimux {
 
 class KeyMatcher;
+class KeyScanner;
 
 // Orders keys by their bytes taken as unsigned values, a key before its own extensions.
 struct UnsignedByteLess {
@@ -36,14 +37,19 @@ class TranslationTable {
     std::size_t size() const { return pairs.size(); }
     bool empty() const { return pairs.empty(); }
 
-    // Builds the search index over the keys; call once when all pairs are added and
-    // before applyRules. Tables are read-only (and thread-safe to read) afterwards.
+    // Builds the search index and the key scanner over the keys; call once when all pairs
+    // are added and before applyRules. Tables are read-only (and thread-safe to read)
+    // afterwards.
     void seal();
     const KeyMatcher* matcher() const { return index.get(); }
+    // Tells whether a line, or a whole read, holds any key; null until seal().
+    const KeyScanner* scanner() const { return keyScanner.get(); }
 
   private:
     Pairs pairs;
     std::unique_ptr<KeyMatcher> index;
+    // Refers to the index, so it is declared after it and goes first.
+    std::unique_ptr<KeyScanner> keyScanner;
 };
 
 }  // namespace varimux

@@ -1,41 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plain_rules.h"
+#include "rules/key_matcher.h"
+#include "rules/key_scanner.h"
 #include "rules/rule_application.h"
 
 namespace varimux {
 namespace {
 
-// Small alphabets make keys overlap, nest and reappear inside replacements.
+using namespace std::string_view_literals;
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// Small alphabets make keys overlap, nest and reappear inside replacements; NUL, a byte
+// above 0x7F and regex syntax show that keys are taken byte for byte.
 class RandomRules {
   public:
     explicit RandomRules(unsigned seed) : random(seed) {}
 
-    TranslationTable table() {
-        TranslationTable table;
+    Pairs pairs() {
+        Pairs pairs;
         const int count = upTo(14);
         for (int i = 0; i < count; ++i) {
-            table.add(text(upTo(3),
-                           "ab\xE4"
-                           "c"),
-                      replacement());
+            pairs.emplace_back(text(upTo(3), keyBytes), replacement());
         }
-        if (upTo(10) == 0) table.add("", "x");
-        table.seal();
-        return table;
+        if (upTo(10) == 0) pairs.emplace_back("", "x");
+        return pairs;
     }
 
-    std::string line() {
-        return text(upTo(16),
-                    "ab\xE4"
-                    "c<");
-    }
+    std::string line() { return text(upTo(16), lineBytes); }
+    // Many lines, as one read of a reader would hold them.
+    std::string buffer() { return text(upTo(120), bufferBytes); }
     bool flag() { return upTo(1) == 1; }
 
   private:
+    static constexpr std::string_view keyBytes = "ab\xE4\0c."sv;
+    static constexpr std::string_view lineBytes = "ab\xE4\0c.<"sv;
+    static constexpr std::string_view bufferBytes = "ab\xE4\0c.\n\n"sv;
+
     int upTo(int most) { return std::uniform_int_distribution<int>(0, most)(random); }
 
     std::string text(int length, std::string_view alphabet) {
@@ -63,28 +71,82 @@ class RandomRules {
     std::mt19937 random;
 };
 
-TEST(DifferentialTest, IndexedRulesMatchThePlainAlgorithm) {
+TranslationTable tableOf(const Pairs& pairs, bool sealed) {
+    TranslationTable table;
+    for (const auto& [key, replacement] : pairs) {
+        table.add(key, replacement);
+    }
+    if (sealed) table.seal();
+    return table;
+}
+
+std::string describe(const TranslationTable& table, std::string_view text) {
+    std::string rules;
+    for (const auto& [key, replacement] : table) {
+        rules += "[" + key + " -> " + replacement + "] ";
+    }
+    return rules + "on '" + std::string(text) + "'";
+}
+
+// Three paths, byte for byte: the plain algorithm; the automaton alone, which an unsealed
+// table takes; the scanner's early-out before the automaton, which a sealed table takes.
+TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
     RandomRules generate(20240611);
     for (int round = 0; round < 4000; ++round) {
-        const TranslationTable table = generate.table();
+        const Pairs pairs = generate.pairs();
+        const TranslationTable sealed = tableOf(pairs, true);
+        const TranslationTable unsealed = tableOf(pairs, false);
         for (int i = 0; i < 8; ++i) {
             const std::string line = generate.line();
             const bool tags = generate.flag();
             std::string expected = line;
-            std::string actual = line;
-            const RuleResult plain = testing::applyRulesPlain(table, expected, tags);
-            const RuleResult indexed = applyRules(table, actual, tags);
-            // Evaluated only when an assertion fails.
-            const auto describe = [&] {
-                std::string rules;
-                for (const auto& [key, replacement] : table) {
-                    rules += "[" + key + " -> " + replacement + "] ";
-                }
-                return rules + "on '" + line + "', tags " + (tags ? "on" : "off");
-            };
-            ASSERT_EQ(actual, expected) << describe();
-            ASSERT_EQ(indexed.dropped, plain.dropped) << describe();
-            ASSERT_EQ(indexed.expandTags, plain.expandTags) << describe();
+            const RuleResult plain = testing::applyRulesPlain(sealed, expected, tags);
+            for (const TranslationTable* table : {&sealed, &unsealed}) {
+                std::string actual = line;
+                const RuleResult result = applyRules(*table, actual, tags);
+                const auto context = [&] {
+                    return describe(sealed, line) + ", tags " + (tags ? "on" : "off") +
+                           (table == &sealed ? ", sealed" : ", unsealed");
+                };
+                ASSERT_EQ(actual, expected) << context();
+                ASSERT_EQ(result.dropped, plain.dropped) << context();
+                ASSERT_EQ(result.expandTags, plain.expandTags) << context();
+            }
+        }
+    }
+}
+
+std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_view text) {
+    std::size_t first = std::string_view::npos;
+    for (const auto& [key, replacement] : table) {
+        // A key's first occurrence is also its first to end.
+        const std::size_t found = key.empty() ? std::string_view::npos : text.find(key);
+        if (found != std::string_view::npos) first = std::min(first, found + key.size());
+    }
+    return first;
+}
+
+// Whole reads of many lines, scanned by each engine, against plain search.
+TEST(DifferentialTest, BothScanEnginesFindTheKeyThatEndsFirst) {
+    RandomRules generate(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        const TranslationTable table = tableOf(generate.pairs(), true);
+        const KeyScanner vectorscan(*table.matcher(), KeyScanner::Engine::vectorscan);
+        const KeyScanner automaton(*table.matcher(), KeyScanner::Engine::automaton);
+        for (int i = 0; i < 8; ++i) {
+            const std::string buffer = generate.buffer();
+            const std::size_t expected = plainFirstKeyEnd(table, buffer);
+            const bool holds = expected != std::string_view::npos;
+            for (const KeyScanner* scanner : {&vectorscan, &automaton}) {
+                const auto context = [&] {
+                    return describe(table, buffer) +
+                           (scanner == &vectorscan ? ", vectorscan preferred" : ", automaton");
+                };
+                ASSERT_EQ(scanner->firstKeyEnd(buffer), expected) << context();
+                ASSERT_EQ(scanner->holdsKey(buffer), holds) << context();
+                const bool proves = scanner->engine() == KeyScanner::Engine::vectorscan && !holds;
+                ASSERT_EQ(scanner->provesKeyless(buffer), proves) << context();
+            }
         }
     }
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "rules/key_matcher.h"
+
+// Vectorscan's database type, named here so the header needs no Vectorscan header.
+struct hs_database;
+
+namespace varimux {
+
+// Tells whether, and where first, any key of a table occurs in a text: one line or a whole
+// read of many lines. With Vectorscan one SIMD scan answers, so a text without keys costs
+// a fraction of the automaton's walk; without it (Windows builds, a CPU Vectorscan cannot
+// serve, a key set it cannot compile) the automaton answers, with the same results.
+//
+// The scan sees the bytes as given: a caller whose lines later lose bytes (CR) must scan
+// the lines as they will be, since a key can span a dropped byte. A key holding LF can
+// match across two lines of a buffer; that only makes a line look as if it needed rules.
+//
+// Built once per sealed table and read-only afterwards; any number of threads may scan at
+// once, each with scratch space of its own that the scanner keeps per thread.
+class KeyScanner {
+  public:
+    enum class Engine { automaton, vectorscan };
+
+    // Takes the keys of matcher, which must outlive the scanner. Vectorscan is used when
+    // preferred and available.
+    explicit KeyScanner(const KeyMatcher& matcher, Engine preferred = Engine::vectorscan);
+    ~KeyScanner();
+    KeyScanner(const KeyScanner&) = delete;
+    KeyScanner& operator=(const KeyScanner&) = delete;
+
+    Engine engine() const { return database != nullptr ? Engine::vectorscan : Engine::automaton; }
+
+    bool holdsKey(std::string_view text) const;
+
+    // True when one SIMD scan shows that no key occurs; false when keys occur or when only
+    // the automaton could tell, since walking it first would double the work of lines
+    // that hold keys.
+    bool provesKeyless(std::string_view text) const;
+
+    // The offset just past the key occurrence that ends first, or npos when no key occurs.
+    // No key occurs wholly before it, so every line that ends before it needs no rules.
+    std::size_t firstKeyEnd(std::string_view text) const;
+
+  private:
+    const KeyMatcher& matcher;
+    hs_database* database = nullptr;
+    std::uint64_t serial = 0;  // tells the per-thread scratch which databases it fits
+};
+
+}  // namespace varimux

@@ -1,0 +1,23 @@
+// The scanner of builds without Vectorscan: the automaton answers every scan.
+
+#include "rules/key_scanner.h"
+
+namespace varimux {
+
+KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine) : matcher(matcher) {}
+
+KeyScanner::~KeyScanner() = default;
+
+bool KeyScanner::holdsKey(std::string_view text) const {
+    return matcher.firstKeyEnd(text) != std::string_view::npos;
+}
+
+bool KeyScanner::provesKeyless(std::string_view) const {
+    return false;
+}
+
+std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
+    return matcher.firstKeyEnd(text);
+}
+
+}  // namespace varimux

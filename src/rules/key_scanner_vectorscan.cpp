@@ -1,0 +1,148 @@
+// The scanner of builds with Vectorscan: one literal database over the keys, and the
+// automaton for whatever Vectorscan cannot do.
+
+#include <hs/hs.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "rules/key_scanner.h"
+
+namespace varimux {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// hs_scan takes the length as an unsigned int.
+constexpr std::size_t longestScan = std::numeric_limits<unsigned int>::max();
+
+// Serials tell databases apart where addresses cannot: a new database may take a freed
+// one's address. 0 is never given out.
+std::atomic<std::uint64_t> nextSerial{1};
+
+// One scratch space per thread, grown for every database the thread scans. Growing checks
+// the database each time, so the space remembers the last few it was grown for.
+class ThreadScratch {
+  public:
+    ThreadScratch() = default;
+    ThreadScratch(const ThreadScratch&) = delete;
+    ThreadScratch& operator=(const ThreadScratch&) = delete;
+    ~ThreadScratch() { hs_free_scratch(space); }
+
+    // Null when the space cannot be had.
+    hs_scratch_t* fitting(const hs_database_t* database, std::uint64_t serial) {
+        if (std::find(fitted.begin(), fitted.end(), serial) != fitted.end()) return space;
+        if (hs_alloc_scratch(database, &space) != HS_SUCCESS) return nullptr;
+        fitted[nextSlot] = serial;
+        nextSlot = (nextSlot + 1) % fitted.size();
+        return space;
+    }
+
+  private:
+    hs_scratch_t* space = nullptr;
+    std::array<std::uint64_t, 4> fitted{};
+    std::size_t nextSlot = 0;
+};
+
+thread_local ThreadScratch threadScratch;
+
+int stopAtFirstMatch(unsigned int, unsigned long long, unsigned long long to, unsigned int,
+                     void* context) {
+    *static_cast<unsigned long long*>(context) = to;
+    return 1;
+}
+
+// The end of one key occurrence, whichever Vectorscan meets first; npos when no key
+// occurs; nothing when Vectorscan could not scan.
+std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64_t serial,
+                                      std::string_view text) {
+    // Keys are never empty; and an empty text may come without an address.
+    if (text.empty()) return npos;
+    if (text.size() > longestScan) return std::nullopt;
+    hs_scratch_t* scratch = threadScratch.fitting(database, serial);
+    if (scratch == nullptr) return std::nullopt;
+    unsigned long long end = 0;
+    switch (hs_scan(database, text.data(), static_cast<unsigned int>(text.size()), 0, scratch,
+                    stopAtFirstMatch, &end)) {
+        case HS_SUCCESS:
+            return npos;
+        case HS_SCAN_TERMINATED:
+            return static_cast<std::size_t>(end);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Null when Vectorscan cannot serve this machine or these keys.
+hs_database_t* compileKeys(const KeyMatcher& matcher) {
+    const std::size_t count = matcher.ruleCount();
+    if (count == 0 || count > std::numeric_limits<unsigned int>::max()) return nullptr;
+    std::vector<const char*> keys(count);
+    std::vector<std::size_t> lengths(count);
+    std::vector<unsigned int> ids(count);
+    // Only whether a key occurs matters, so one match per key is all a scan needs.
+    const std::vector<unsigned int> flags(count, HS_FLAG_SINGLEMATCH);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = matcher.rule(i).key.data();
+        lengths[i] = matcher.rule(i).key.size();
+        ids[i] = static_cast<unsigned int>(i);
+    }
+    hs_database_t* database = nullptr;
+    hs_compile_error_t* error = nullptr;
+    // Literals, not expressions: keys may hold any byte, NUL and regex syntax included.
+    if (hs_compile_lit_multi(keys.data(), flags.data(), ids.data(), lengths.data(),
+                             static_cast<unsigned int>(count), HS_MODE_BLOCK, nullptr, &database,
+                             &error) != HS_SUCCESS) {
+        hs_free_compile_error(error);
+        return nullptr;
+    }
+    return database;
+}
+
+}  // namespace
+
+KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine preferred) : matcher(matcher) {
+    if (preferred == Engine::vectorscan && hs_valid_platform() == HS_SUCCESS) {
+        database = compileKeys(matcher);
+        serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+KeyScanner::~KeyScanner() {
+    hs_free_database(database);
+}
+
+bool KeyScanner::holdsKey(std::string_view text) const {
+    if (database != nullptr) {
+        if (const auto end = someKeyEnd(database, serial, text)) return *end != npos;
+    }
+    return matcher.firstKeyEnd(text) != npos;
+}
+
+bool KeyScanner::provesKeyless(std::string_view text) const {
+    if (database == nullptr) return false;
+    const auto end = someKeyEnd(database, serial, text);
+    return end && *end == npos;
+}
+
+std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
+    if (database == nullptr) return matcher.firstKeyEnd(text);
+    // Vectorscan does not promise to report matches in order, so the part before a
+    // reported end is scanned again until it holds no key: an earlier end lies wholly
+    // inside it. With matches reported in order, that is one more scan.
+    std::size_t first = npos;
+    for (std::string_view rest = text;;) {
+        const auto end = someKeyEnd(database, serial, rest);
+        if (!end) return matcher.firstKeyEnd(text);
+        if (*end == npos) return first;
+        first = *end;
+        rest = text.substr(0, first - 1);
+    }
+}
+
+}  // namespace varimux
