@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plain_rules.h"
+#include "rules/key_scanner.h"
 #include "rules/rule_application.h"
 
 namespace varimux {
@@ -28,7 +29,7 @@ struct Workload {
     TranslationTable table;
     std::string line;
 
-    Workload(int ruleCount, int matches) {
+    Workload(int ruleCount, int matches, KeyScannerEngine engine = KeyScannerEngine::vectorscan) {
         std::mt19937 random(42);
         std::vector<std::string> keys;
         while (static_cast<int>(table.size()) < ruleCount) {
@@ -36,7 +37,7 @@ struct Workload {
             std::string replacement = "R" + std::to_string(table.size());
             if (table.add(key, std::move(replacement))) keys.push_back(std::move(key));
         }
-        table.seal();
+        table.seal(engine);
         do {
             line.clear();
             for (int i = 0; i < matches && !keys.empty(); ++i) {
@@ -57,9 +58,12 @@ struct Workload {
     }
 };
 
-template <RuleResult (*apply)(const TranslationTable&, std::string&, bool)>
+// The automaton engine leaves out the key scanner's early-out: the automaton walks every line.
+template <RuleResult (*apply)(const TranslationTable&, std::string&, bool),
+          KeyScannerEngine engine = KeyScannerEngine::vectorscan>
 void applyToLine(benchmark::State& state) {
-    const Workload workload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Workload workload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                            engine);
     std::string text;
     for (auto _ : state) {
         text = workload.line;
@@ -67,6 +71,28 @@ void applyToLine(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(workload.line.size()));
+}
+
+// One 64 KiB read of ~60-byte lines without keys, scanned whole as a reader would; the
+// figure per line is the time divided by the lines of the read.
+void scanRead(benchmark::State& state) {
+    const auto engine =
+        state.range(1) == 1 ? KeyScannerEngine::vectorscan : KeyScannerEngine::automaton;
+    const Workload workload(static_cast<int>(state.range(0)), 0, engine);
+    std::string read;
+    std::int64_t lines = 0;
+    while (read.size() + workload.line.size() < 65536) {
+        read += workload.line + '\n';
+        ++lines;
+    }
+    const KeyScanner& scanner = *workload.table.scanner();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scanner.firstKeyEnd(read));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(read.size()));
+    state.counters["ns/line"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * lines),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Arguments: number of rules, number of keys in the line.
@@ -79,8 +105,31 @@ void ruleArguments(benchmark::internal::Benchmark* b) {
     }
 }
 
+// The random-key tables the early-out is for, with and without it.
+void randomKeyArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"rules", "matches"});
+    for (int rules : {10, 1000}) {
+        for (int matches : {0, 1, 3}) {
+            b->Args({rules, matches});
+        }
+    }
+}
+
+void scanArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"rules", "vectorscan"});
+    for (int rules : {10, 1000}) {
+        for (int vectorscan : {1, 0}) {
+            b->Args({rules, vectorscan});
+        }
+    }
+}
+
 BENCHMARK(applyToLine<applyRules>)->Name("applyRules")->Apply(ruleArguments);
+BENCHMARK(applyToLine<applyRules, KeyScannerEngine::automaton>)
+    ->Name("applyRulesAutomatonOnly")
+    ->Apply(randomKeyArguments);
 BENCHMARK(applyToLine<testing::applyRulesPlain>)->Name("applyRulesPlain")->Apply(ruleArguments);
+BENCHMARK(scanRead)->Name("firstKeyEndOver64KiBRead")->Apply(scanArguments);
 
 }  // namespace
 }  // namespace varimux

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plain_rules.h"
+#include "rules/key_matcher.h"
+#include "rules/key_scanner.h"
 #include "rules/rule_application.h"
 
 namespace {
@@ -25,33 +29,63 @@ bool resultStaysSmall(const varimux::TranslationTable& table, std::size_t lineLe
     return true;
 }
 
+std::size_t plainFirstKeyEnd(const varimux::TranslationTable& table, std::string_view text) {
+    std::size_t first = std::string_view::npos;
+    for (const auto& [key, replacement] : table) {
+        const std::size_t found = key.empty() ? std::string_view::npos : text.find(key);
+        if (found != std::string_view::npos) first = std::min(first, found + key.size());
+    }
+    return first;
+}
+
+// Both scan engines against plain search, on the line as it came.
+void checkScanners(const varimux::TranslationTable& table, std::string_view line) {
+    const std::size_t expected = plainFirstKeyEnd(table, line);
+    for (auto engine :
+         {varimux::KeyScanner::Engine::vectorscan, varimux::KeyScanner::Engine::automaton}) {
+        const varimux::KeyScanner scanner(*table.matcher(), engine);
+        if (scanner.firstKeyEnd(line) != expected) std::abort();
+        if (scanner.holdsKey(line) != (expected != std::string_view::npos)) std::abort();
+        if (scanner.provesKeyless(line) && expected != std::string_view::npos) std::abort();
+    }
+}
+
 }  // namespace
 
+// Every rule path byte for byte: the plain algorithm, the automaton alone (an unsealed
+// table) and the key scanner before the automaton (a sealed table).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const bool stringTagsPresent = input.ConsumeBool();
-    const bool sealed = input.ConsumeBool();
     const int ruleCount = input.ConsumeIntegralInRange(0, 32);
 
-    varimux::TranslationTable table;
+    std::vector<std::pair<std::string, std::string>> pairs;
     for (int i = 0; i < ruleCount; ++i) {
         std::string key = input.ConsumeRandomLengthString(32);
-        table.add(std::move(key), input.ConsumeRandomLengthString(32));
+        pairs.emplace_back(std::move(key), input.ConsumeRandomLengthString(32));
     }
-    // The unsealed table takes the path that builds an index for one call.
-    if (sealed) table.seal();
+    varimux::TranslationTable sealed;
+    varimux::TranslationTable unsealed;
+    for (const auto& [key, replacement] : pairs) {
+        sealed.add(key, replacement);
+        unsealed.add(key, replacement);
+    }
+    sealed.seal();
     const std::string line = input.ConsumeRandomLengthString(512);
-    if (!resultStaysSmall(table, line.size())) return 0;
+    checkScanners(sealed, line);
+    if (!resultStaysSmall(sealed, line.size())) return 0;
 
     std::string expected = line;
-    std::string actual = line;
     const varimux::RuleResult plain =
-        varimux::testing::applyRulesPlain(table, expected, stringTagsPresent);
-    const varimux::RuleResult indexed = varimux::applyRules(table, actual, stringTagsPresent);
-    if (actual != expected || indexed.dropped != plain.dropped ||
-        indexed.expandTags != plain.expandTags) {
-        std::abort();
+        varimux::testing::applyRulesPlain(sealed, expected, stringTagsPresent);
+    for (const varimux::TranslationTable* table : {&sealed, &unsealed}) {
+        std::string actual = line;
+        const varimux::RuleResult result = varimux::applyRules(*table, actual, stringTagsPresent);
+        if (actual != expected || result.dropped != plain.dropped ||
+            result.expandTags != plain.expandTags) {
+            std::abort();
+        }
+        if (result.expandTags) varimux::expandStringTags(actual, line);
     }
-    if (indexed.expandTags) varimux::expandStringTags(actual, line);
     return 0;
 }

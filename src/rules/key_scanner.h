@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "rules/key_matcher.h"
+#include "rules/translation_table.h"
 
 // Vectorscan's database type, named here so the header needs no Vectorscan header.
 struct hs_database;
@@ -24,7 +25,7 @@ namespace varimux {
 // once, each with scratch space of its own that the scanner keeps per thread.
 class KeyScanner {
   public:
-    enum class Engine { automaton, vectorscan };
+    using Engine = KeyScannerEngine;
 
     // Takes the keys of matcher, which must outlive the scanner. Vectorscan is used when
     // preferred and available.
