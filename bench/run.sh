@@ -13,9 +13,10 @@ if ! socat=$(command -v socat); then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARIMUX_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j2 --target varimux bench_server bench_relay >/dev/null
+cmake --build "$build" -j2 --target varimux bench_server bench_relay c_relay >/dev/null
 
 exec "$build/bench/relay/bench_relay" \
     --server "$build/bench/relay/bench_server" \
     --varimux "$build/varimux" \
+    --c-relay "$build/bench/relay/c_relay" \
     --socat "$socat" "$@"

@@ -2,6 +2,8 @@
 //   lines N   "ready", then after a first input line N lines of 60 bytes, one write() each
 //   blocks N  "ready", then after a first input line the same N lines in 64 KiB writes
 //   echo      every input line written back at once, one write() each
+//   longline N  "ready", then after a first input line one line of N bytes in 64 KiB
+//             writes, then the line "done"
 // Every mode ends by itself on a "quit" line or at the end of its input, so a relay
 // in between never has to wait for it or stop it.
 
@@ -14,11 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "carried_text.h"
+
 namespace {
 
-// Lower case words without "zq", so the benchmark's rules never match.
-constexpr std::string_view line = "the quick brown fox jumps over the lazy dog and then it ran\n";
-static_assert(line.size() == 60);
+constexpr std::string_view line = bench::serverLine;
 constexpr std::size_t blockSize = 65536;
 
 void writeAll(std::string_view bytes) {
@@ -79,8 +81,19 @@ void writeBlocks(unsigned long count) {
     }
 }
 
+// "done" follows, so a relay that dropped or cut the long line still ends the run.
+void writeLongLine(unsigned long size) {
+    const std::string block(blockSize, bench::longLineByte);
+    for (unsigned long left = size; left > 0;) {
+        unsigned long now = left < blockSize ? left : blockSize;
+        writeAll(std::string_view(block).substr(0, now));
+        left -= now;
+    }
+    writeAll("\ndone\n");
+}
+
 int usage() {
-    std::fputs("usage: bench_server lines N | blocks N | echo\n", stderr);
+    std::fputs("usage: bench_server lines N | blocks N | longline N | echo\n", stderr);
     return 2;
 }
 
@@ -97,15 +110,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc < 3 || (mode != "lines" && mode != "blocks")) return usage();
+    if (argc < 3 || (mode != "lines" && mode != "blocks" && mode != "longline")) return usage();
     unsigned long count = std::strtoul(argv[2], nullptr, 10);
     // Lets the benchmark start its clock once the whole chain is up.
     writeAll("ready\n");
     if (!input.next(text) || isQuit(text)) return 0;
     if (mode == "lines") {
         writeLines(count);
-    } else {
+    } else if (mode == "blocks") {
         writeBlocks(count);
+    } else {
+        writeLongLine(count);
     }
     while (input.next(text) && !isQuit(text)) {
     }

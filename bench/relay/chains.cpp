@@ -1,9 +1,14 @@
 #include "chains.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <stdexcept>
+
+#include "carried_text.h"
 
 namespace bench {
 
@@ -16,13 +21,38 @@ std::string newScratchFolder() {
     return pattern;
 }
 
+bool matchesCarriedText(const std::string& key) {
+    if (key.find_first_not_of(longLineByte) == std::string::npos) return true;
+    return std::any_of(carriedTexts.begin(), carriedTexts.end(), [&](std::string_view text) {
+        return text.find(key) != std::string_view::npos;
+    });
+}
+
+// Random lower case words of 5 to 8 letters: unlike keys that share a rare prefix, their
+// first bytes are as common as the text's, the hard case for a key search.
+std::set<std::string> randomKeys(int count) {
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> length(5, 8);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::set<std::string> keys;
+    while (static_cast<int>(keys.size()) < count) {
+        std::string key(static_cast<std::size_t>(length(random)), ' ');
+        for (char& c : key) {
+            c = static_cast<char>(letter(random));
+        }
+        if (!matchesCarriedText(key)) keys.insert(std::move(key));
+    }
+    return keys;
+}
+
 // Both directions get the rules, since each direction applies its own table.
 void writeRules(const std::string& path, int count) {
+    const std::set<std::string> keys = randomKeys(count);
     std::ofstream file(path);
     for (const char* section : {"[Client2Server]", "[Server2Client]"}) {
         file << section << '\n';
-        for (int i = 0; i < count; ++i) {
-            file << "zq" << i << "xk := y\n";
+        for (const std::string& key : keys) {
+            file << key << " := y\n";
         }
     }
     if (!file) throw std::runtime_error("cannot write " + path);
@@ -49,21 +79,29 @@ std::string_view chainName(Chain chain) {
             return "direct";
         case Chain::socat:
             return "socat";
+        case Chain::cRelay:
+            return "C relay";
         case Chain::varimux:
             return "varimux";
-        case Chain::varimuxRules:
-            return "varimux+1000 rules";
+        case Chain::varimuxLog:
+            return "+/l";
+        case Chain::varimuxRules10:
+            return "+10 rules";
+        case Chain::varimuxRules1000:
+            return "+1000 rules";
     }
     return "";
 }
 
-Setup::Setup(std::string server, std::string varimux, std::string socat)
-    : server(std::move(server)), varimux(std::move(varimux)), socat(std::move(socat)) {
+Setup::Setup(Programs programs) : programs(std::move(programs)) {
     scratch = newScratchFolder();
     emptyFolder = scratch + "/empty";
     std::filesystem::create_directory(emptyFolder);
-    rulesFile = scratch + "/rules.ini";
-    writeRules(rulesFile, ruleCount);
+    logFile = scratch + "/bench.log";
+    rules10File = scratch + "/rules10.ini";
+    rules1000File = scratch + "/rules1000.ini";
+    writeRules(rules10File, 10);
+    writeRules(rules1000File, 1000);
 }
 
 Setup::~Setup() {
@@ -71,21 +109,36 @@ Setup::~Setup() {
     std::filesystem::remove_all(scratch, ignored);
 }
 
+void Setup::discardLog() const {
+    std::error_code ignored;
+    std::filesystem::remove(logFile, ignored);
+}
+
 Launch Setup::launch(Chain chain, const std::vector<std::string>& serverArguments) const {
-    std::vector<std::string> command = {server};
+    std::vector<std::string> command = {programs.server};
     command.insert(command.end(), serverArguments.begin(), serverArguments.end());
+    const auto varimuxWith = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), programs.varimux);
+        options.insert(options.end(), command.begin(), command.end());
+        return Launch{options, emptyFolder};
+    };
     switch (chain) {
         case Chain::direct:
             return {command, {}};
         case Chain::socat:
             // 64 KiB transfers like Varimux's reads; no -u, so it relays both ways.
-            return {{socat, "-b", "65536", "STDIO", socatAddress(command)}, {}};
+            return {{programs.socat, "-b", "65536", "STDIO", socatAddress(command)}, {}};
+        case Chain::cRelay:
+            command.insert(command.begin(), programs.cRelay);
+            return {command, {}};
         case Chain::varimux:
-            command.insert(command.begin(), varimux);
-            return {command, emptyFolder};
-        case Chain::varimuxRules:
-            command.insert(command.begin(), {varimux, "/t", rulesFile});
-            return {command, emptyFolder};
+            return varimuxWith({});
+        case Chain::varimuxLog:
+            return varimuxWith({"/l", logFile});
+        case Chain::varimuxRules10:
+            return varimuxWith({"/t", rules10File});
+        case Chain::varimuxRules1000:
+            return varimuxWith({"/t", rules1000File});
     }
     return {};
 }

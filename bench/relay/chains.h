@@ -8,9 +8,18 @@
 namespace bench {
 
 // What stands between the benchmark and the server.
-enum class Chain { direct, socat, varimux, varimuxRules };
-inline constexpr std::array<Chain, 4> allChains = {Chain::direct, Chain::socat, Chain::varimux,
-                                                   Chain::varimuxRules};
+enum class Chain {
+    direct,
+    socat,
+    cRelay,  // the least a relay can do: the limit
+    varimux,
+    varimuxLog,  // with /l
+    varimuxRules10,
+    varimuxRules1000,
+};
+inline constexpr std::array<Chain, 7> allChains = {
+    Chain::direct,     Chain::socat,          Chain::cRelay,          Chain::varimux,
+    Chain::varimuxLog, Chain::varimuxRules10, Chain::varimuxRules1000};
 std::string_view chainName(Chain chain);
 
 struct Launch {
@@ -18,26 +27,34 @@ struct Launch {
     std::string folder;  // empty: the benchmark's own
 };
 
+struct Programs {
+    std::string server;
+    std::string varimux;
+    std::string socat;
+    std::string cRelay;
+};
+
 // The programs and a scratch folder holding an empty folder, so Varimux finds no
-// translation file, and a translation file whose rules never match.
+// translation file, the log of the /l chain, and two translation files whose random keys
+// never match what the chains carry.
 class Setup {
   public:
-    static constexpr int ruleCount = 1000;
-
-    Setup(std::string server, std::string varimux, std::string socat);
+    explicit Setup(Programs programs);
     ~Setup();
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
     Launch launch(Chain chain, const std::vector<std::string>& serverArguments) const;
+    // A run's log is only written, never read; removing it keeps the scratch folder small.
+    void discardLog() const;
 
   private:
-    std::string server;
-    std::string varimux;
-    std::string socat;
+    Programs programs;
     std::string scratch;
     std::string emptyFolder;
-    std::string rulesFile;
+    std::string logFile;
+    std::string rules10File;
+    std::string rules1000File;
 };
 
 }  // namespace bench

@@ -1,10 +1,11 @@
-// Whole-process benchmarks of Varimux against a direct pipe and socat, interleaved
-// round by round so the noise of a shared machine hits every chain alike.
+// Whole-process benchmarks of Varimux against a direct pipe, socat and a minimal relay,
+// interleaved round by round so the noise of a shared machine hits every chain alike.
 
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,24 @@ std::vector<std::string> streamServer(const char* mode, std::uint64_t lines) {
     return {mode, std::to_string(lines)};
 }
 
+// A failed run names its chain, since the runs of one round look alike otherwise.
+template <typename Run>
+auto inChain(Chain chain, Run run) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(chainName(chain)) + ": " + error.what());
+    }
+}
+
 void runRound(const Setup& setup, const Options& options, int round, Samples& samples) {
     const auto order = roundOrder(round);
     for (Chain chain : order) {
-        StreamResult run =
-            runStream(setup.launch(chain, streamServer("lines", options.lines)), options.lines);
+        StreamResult run = inChain(chain, [&] {
+            return runStream(setup.launch(chain, streamServer("lines", options.lines)),
+                             options.lines);
+        });
+        setup.discardLog();
         samples.add(Metric::lineRate, chain, static_cast<double>(options.lines) / run.seconds);
         if (chain != Chain::direct) {
             samples.add(Metric::cpuLines, chain,
@@ -47,8 +61,11 @@ void runRound(const Setup& setup, const Options& options, int round, Samples& sa
         }
     }
     for (Chain chain : order) {
-        StreamResult run =
-            runStream(setup.launch(chain, streamServer("blocks", options.blocks)), options.blocks);
+        StreamResult run = inChain(chain, [&] {
+            return runStream(setup.launch(chain, streamServer("blocks", options.blocks)),
+                             options.blocks);
+        });
+        setup.discardLog();
         samples.add(Metric::blockRate, chain,
                     static_cast<double>(options.blocks) * bytesPerLine / run.seconds);
         if (chain != Chain::direct) {
@@ -57,8 +74,10 @@ void runRound(const Setup& setup, const Options& options, int round, Samples& sa
         }
     }
     for (Chain chain : order) {
-        std::vector<double> trips =
-            runRoundTrips(setup.launch(chain, {"echo"}), options.roundTrips);
+        std::vector<double> trips = inChain(chain, [&] {
+            return runRoundTrips(setup.launch(chain, {"echo"}), options.roundTrips);
+        });
+        setup.discardLog();
         samples.add(Metric::tripMedian, chain, median(trips));
         samples.add(Metric::tripP99, chain, quantile(trips, 0.99));
     }
@@ -67,6 +86,16 @@ void runRound(const Setup& setup, const Options& options, int round, Samples& sa
         StreamResult run =
             runStream(setup.launch(Chain::varimux, streamServer("blocks", lines)), lines);
         samples.add(metric, Chain::varimux, static_cast<double>(run.peakKiB));
+    }
+    for (Chain chain : {Chain::direct, Chain::varimux}) {
+        StreamResult run = inChain(chain, [&] {
+            return runLongLine(setup.launch(chain, streamServer("longline", options.longLine)));
+        });
+        samples.add(Metric::longLineSeconds, chain, run.seconds);
+        if (chain != Chain::direct) {
+            samples.add(Metric::longLineCpu, chain, run.cpuSeconds);
+            samples.add(Metric::longLinePeak, chain, static_cast<double>(run.peakKiB));
+        }
     }
 }
 
@@ -80,7 +109,7 @@ int main(int argc, char** argv) {
     // A chain that dies must show as a failed write, not end the benchmark silently.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        bench::Setup setup(options.server, options.varimux, options.socat);
+        bench::Setup setup({options.server, options.varimux, options.socat, options.cRelay});
         bench::Samples samples;
         // Other work on the machine is the main source of noise; the table says how much.
         std::string loadBefore = bench::loadAverages();

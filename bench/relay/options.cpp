@@ -9,9 +9,9 @@ namespace bench {
 namespace {
 
 constexpr const char* usage =
-    "usage: bench_relay --server PATH --varimux PATH [--socat PATH] [--rounds N]\n"
-    "                   [--lines N] [--blocks N] [--round-trips N]\n"
-    "                   [--memory-small N] [--memory-large N]\n";
+    "usage: bench_relay --server PATH --varimux PATH --c-relay PATH [--socat PATH]\n"
+    "                   [--rounds N] [--lines N] [--blocks N] [--round-trips N]\n"
+    "                   [--memory-small N] [--memory-large N] [--long-line BYTES]\n";
 
 bool positive(const char* text, std::uint64_t& value) {
     char* end = nullptr;
@@ -37,19 +37,22 @@ bool parseOptions(int argc, char** argv, Options& options) {
         bool good = name == "--server"         ? (options.server = value, true)
                     : name == "--varimux"      ? (options.varimux = value, true)
                     : name == "--socat"        ? (options.socat = value, true)
+                    : name == "--c-relay"      ? (options.cRelay = value, true)
                     : name == "--rounds"       ? positive(value, options.rounds)
                     : name == "--lines"        ? positive(value, options.lines)
                     : name == "--blocks"       ? positive(value, options.blocks)
                     : name == "--round-trips"  ? positive(value, options.roundTrips)
                     : name == "--memory-small" ? positive(value, options.memorySmall)
                     : name == "--memory-large" ? positive(value, options.memoryLarge)
+                    : name == "--long-line"    ? positive(value, options.longLine)
                                                : false;
         if (!good) {
             std::fprintf(stderr, "bench_relay: bad option %s %s\n%s", argv[i], value, usage);
             return false;
         }
     }
-    if (argc % 2 == 0 || options.server.empty() || options.varimux.empty()) {
+    if (argc % 2 == 0 || options.server.empty() || options.varimux.empty() ||
+        options.cRelay.empty()) {
         std::fputs(usage, stderr);
         return false;
     }

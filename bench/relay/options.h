@@ -12,9 +12,11 @@ struct Options {
     int roundTrips = 5000;
     std::uint64_t memorySmall = 100000;
     std::uint64_t memoryLarge = 1000000;
+    std::uint64_t longLine = 100000000;  // bytes of the one long line
     std::string server;
     std::string varimux;
     std::string socat = "socat";
+    std::string cRelay;
 };
 
 // False, after a message on stderr, when the arguments are not understood.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "carried_text.h"
 #include "child.h"
 #include "probes.h"
 
@@ -31,9 +32,21 @@ void awaitLines(Child& child, char* buffer, std::uint64_t count) {
     }
 }
 
-}  // namespace
+// Reads until the bytes received end with `ending`.
+void awaitEnding(Child& child, char* buffer, std::string_view ending) {
+    std::string tail;
+    while (tail.size() < ending.size() ||
+           std::string_view(tail).substr(tail.size() - ending.size()) != ending) {
+        std::size_t got = child.receive(buffer, bufferSize);
+        if (got == 0) throw std::runtime_error("the chain ended early");
+        tail.append(buffer, got);
+        if (tail.size() > ending.size()) tail.erase(0, tail.size() - ending.size());
+    }
+}
 
-StreamResult runStream(const Launch& launch, std::uint64_t lines) {
+// Starts the server's stream once the chain is up and times it until `awaitEnd` returns.
+template <typename AwaitEnd>
+StreamResult timeStream(const Launch& launch, AwaitEnd awaitEnd) {
     Child child(launch.arguments, launch.folder);
     auto buffer = std::make_unique<char[]>(bufferSize);
     awaitLines(child, buffer.get(), 1);
@@ -41,7 +54,7 @@ StreamResult runStream(const Launch& launch, std::uint64_t lines) {
     double cpuBefore = cpuSeconds(child.pid());
     Clock::time_point start = Clock::now();
     child.send("go\n");
-    awaitLines(child, buffer.get(), lines);
+    awaitEnd(child, buffer.get());
     result.seconds = secondsSince(start);
     result.cpuSeconds = cpuSeconds(child.pid()) - cpuBefore;
     result.peakKiB = peakResidentKiB(child.pid());
@@ -50,8 +63,21 @@ StreamResult runStream(const Launch& launch, std::uint64_t lines) {
     return result;
 }
 
+}  // namespace
+
+StreamResult runStream(const Launch& launch, std::uint64_t lines) {
+    return timeStream(launch,
+                      [&](Child& child, char* buffer) { awaitLines(child, buffer, lines); });
+}
+
+StreamResult runLongLine(const Launch& launch) {
+    // The long line holds only longLineByte, so "done" cannot show before its own line.
+    return timeStream(launch,
+                      [](Child& child, char* buffer) { awaitEnding(child, buffer, "done\n"); });
+}
+
 std::vector<double> runRoundTrips(const Launch& launch, int count) {
-    const std::string line = "ping the server and wait for its answer before the next one\n";
+    const std::string_view line = roundTripLine;
     Child child(launch.arguments, launch.folder);
     char buffer[256];
     std::vector<double> micros;

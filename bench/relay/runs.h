@@ -16,6 +16,10 @@ struct StreamResult {
 };
 StreamResult runStream(const Launch& launch, std::uint64_t lines);
 
+// A server in mode "longline" through a chain, timed like runStream until the line "done"
+// after the long line, whether the chain passed that on whole, cut, or not at all.
+StreamResult runLongLine(const Launch& launch);
+
 // One line to an echoing server and its answer back, `count` times after a warm-up;
 // each round trip in microseconds.
 std::vector<double> runRoundTrips(const Launch& launch, int count);

@@ -13,10 +13,13 @@ enum class Metric {
     blockRate,   // bytes per second from a server that writes 64 KiB blocks
     tripMedian,  // round trip, microseconds
     tripP99,
-    cpuLines,   // CPU seconds per line of the chain's own process, line-flushing server
-    cpuBlocks,  // the same with the 64 KiB-block server
-    peakSmall,  // peak memory in KiB after the smaller number of relayed lines
-    peakLarge,  // and after the larger one
+    cpuLines,         // CPU seconds per line of the chain's own process, line-flushing server
+    cpuBlocks,        // the same with the 64 KiB-block server
+    peakSmall,        // peak memory in KiB after the smaller number of relayed lines
+    peakLarge,        // and after the larger one
+    longLineSeconds,  // one long line with no rules, from the start signal to the line after
+    longLineCpu,      // CPU seconds of the chain's own process over the same span
+    longLinePeak,     // peak memory in KiB once the long line is through
 };
 
 // One value per round for each metric and chain measured, in round order.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace bench {
+
+// Every text the chains carry, so the benchmark's rule keys can be chosen to match none.
+inline constexpr std::string_view serverLine =
+    "the quick brown fox jumps over the lazy dog and then it ran\n";
+static_assert(serverLine.size() == 60);
+inline constexpr std::string_view roundTripLine =
+    "ping the server and wait for its answer before the next one\n";
+inline constexpr char longLineByte = 'x';
+inline constexpr std::array<std::string_view, 6> carriedTexts = {
+    serverLine, roundTripLine, "ready\n", "go\n", "quit\n", "done\n"};
+
+}  // namespace bench
