@@ -35,8 +35,9 @@ class RandomRules {
     }
 
     std::string line() { return text(upTo(16), lineBytes); }
-    // Many lines, as one read of a reader would hold them.
-    std::string buffer() { return text(upTo(120), bufferBytes); }
+    // Many lines, as one read of a reader would hold them; now and then a longer read,
+    // which Vectorscan scans in larger strides.
+    std::string buffer() { return text(upTo(upTo(9) == 0 ? 4000 : 120), bufferBytes); }
     bool flag() { return upTo(1) == 1; }
 
   private:
