@@ -34,7 +34,9 @@ struct Workload {
         std::vector<std::string> keys;
         while (static_cast<int>(table.size()) < ruleCount) {
             std::string key = randomWord(random, 5, 8);
-            std::string replacement = "R" + std::to_string(table.size());
+            // Appended rather than "R" + ..., which GCC 12 at -O3 takes for an overlapping copy.
+            std::string replacement = "R";
+            replacement += std::to_string(table.size());
             if (table.add(key, std::move(replacement))) keys.push_back(std::move(key));
         }
         table.seal(engine);
