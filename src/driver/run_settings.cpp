@@ -96,9 +96,9 @@ ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSetting
     }
     // Words are joined with one blank each, as they were split, without quotes.
     settings.commandLine.clear();
-    for (const std::string& word : settings.commandWords) {
-        if (&word != &settings.commandWords.front()) settings.commandLine += ' ';
-        settings.commandLine += word;
+    for (std::size_t w = 0; w < settings.commandWords.size(); ++w) {
+        if (w > 0) settings.commandLine += ' ';
+        settings.commandLine += settings.commandWords[w];
     }
     return {};
 }
