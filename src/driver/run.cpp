@@ -31,10 +31,11 @@ int runVarimux(const std::vector<std::string>& arguments) {
     ServerProcess server;
 
     RunSettings settings;
-    bool argumentsComplete = scanArguments(arguments, settings);
+    ArgumentScan scan = scanArguments(arguments, settings);
+    if (scan.request != ArgumentsRequest::run) return answerWithoutRunning(scan);
     TranslationRules rules = loadTranslationFile(settings.translationFile);
     applySettingsKeys(rules.settings, settings);
-    if (!argumentsComplete || settings.commandLine.empty()) {
+    if (settings.commandLine.empty()) {
         platform::writeAll(platform::standardOutput(), usageText);
         return exitOk;
     }
@@ -52,6 +53,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
         server.setThreadPriority(fixed->threadPriority);
     }
 
+    server.setWorkingFolder(settings.workingFolder);
     std::string commandLine = trim(settings.commandLine);
     bool started = false;
     if (commandLine.size() <= maxCommandLineLength) {

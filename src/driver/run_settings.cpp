@@ -1,11 +1,33 @@
 #include "driver/run_settings.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "platform/io.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
 
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitUsageError = 2;
+
+// Each option may be spelt with a slash, as it always was, or with a dash.
+bool isOption(std::string_view word, char letter) {
+    return word.size() == 2 && (word[0] == '/' || word[0] == '-') && word[1] == letter;
+}
+
+// A person's message belongs on standard error: standard output is the client's.
+void tellPerson(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
 const char* const usageText =
-    "Varimux. 1.7 - a line relay between a client and its server\n"
+    "Varimux. " VARIMUX_VERSION
+    " - a line relay between a client and its server\n"
     "Syntax: Varimux [/t filename /p priority /c /d n /l logfile] <command line>\n"
     "Where:\n"
     "  /t textfile with the translation. Default=Varimux.ini\n"
@@ -14,20 +36,51 @@ const char* const usageText =
     "  /d Debug where n could be 1=client side, 2=server side, 3=both.\n"
     "  /l Logfile.\n";
 
-bool scanArguments(const std::vector<std::string>& arguments, RunSettings& settings) {
+const char* const helpText =
+    "Usage: varimux [options] [--] <server command line>\n"
+    "       varimux -h | --help | --version\n"
+    "\n"
+    "Varimux starts the server, relays lines between it and the client (Varimux's own\n"
+    "standard input and output), translates them by the rules of the translation file,\n"
+    "answers some itself and acts on others.\n"
+    "\n"
+    "Options (each also with a slash: /t, /p, /c, /d, /l, /w):\n"
+    "  -t file     the translation file. Default: Varimux.ini\n"
+    "  -p word     the server's priority: low, normal or high; otherwise it follows\n"
+    "              Varimux's own\n"
+    "  -c          do not pass Ctrl+C and Ctrl+Break on to the server\n"
+    "  -d n        show the traffic on the terminal: 1 client side, 2 server side, 3 both\n"
+    "  -l file     append a log of every line and event to this file\n"
+    "  -w folder   start the server in this folder. Default: its program's folder\n"
+    "  --          ends Varimux's options; the server's command line follows\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "\n"
+    "The translation file holds \"key := replacement\" rules in the sections\n"
+    "[Client2Server], [Server2Client], [Client2Client] and [Server2Server], and in\n"
+    "[Varimux] settings that override the options (CommandLine, Log, Priority, Debug,\n"
+    "Ctrl, TerminateHard, EndLineServer, EndLineClient, WorkingFolder).\n"
+    "\n"
+    "Exit status: the server's when it ended the run, 0 when the client ended it,\n"
+    "1 when the server could not start, 2 for a usage error. See varimux(1).\n";
+
+ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSettings& settings) {
     std::size_t i = 1;
     while (i < arguments.size()) {
         const std::string& word = arguments[i++];
-        if (word == "/c") {
+        if (word == "-h" || word == "--help") return {ArgumentsRequest::help, word};
+        if (word == "--version") return {ArgumentsRequest::version, word};
+        if (isOption(word, 'c')) {
             settings.passCtrl = false;
             continue;
         }
-        std::string* text = word == "/t"   ? &settings.translationFile
-                            : word == "/p" ? &settings.priority
-                            : word == "/l" ? &settings.logFile
-                                           : nullptr;
-        if (text != nullptr || word == "/d") {
-            if (i == arguments.size()) return false;
+        std::string* text = isOption(word, 't')   ? &settings.translationFile
+                            : isOption(word, 'p') ? &settings.priority
+                            : isOption(word, 'l') ? &settings.logFile
+                            : isOption(word, 'w') ? &settings.workingFolder
+                                                  : nullptr;
+        if (text != nullptr || isOption(word, 'd')) {
+            if (i == arguments.size()) return {ArgumentsRequest::missingValue, word};
             const std::string& value = arguments[i++];
             if (text != nullptr) {
                 *text = value;
@@ -36,23 +89,51 @@ bool scanArguments(const std::vector<std::string>& arguments, RunSettings& setti
             }
             continue;
         }
-        // Arguments are joined with one blank each, as they were split, without quotes.
-        settings.commandLine = word;
-        while (i < arguments.size())
-            settings.commandLine += " " + arguments[i++];
+        if (word != "--") --i;
+        settings.commandWords.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                                     arguments.end());
+        break;
     }
-    return true;
+    // Words are joined with one blank each, as they were split, without quotes.
+    settings.commandLine.clear();
+    for (std::size_t w = 0; w < settings.commandWords.size(); ++w) {
+        if (w > 0) settings.commandLine += ' ';
+        settings.commandLine += settings.commandWords[w];
+    }
+    return {};
 }
 
 void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {
     if (keys.priority) settings.priority = *keys.priority;
-    if (keys.commandLine) settings.commandLine = *keys.commandLine;
+    if (keys.commandLine) {
+        settings.commandLine = *keys.commandLine;
+        settings.commandWords.clear();
+    }
     if (keys.debug) settings.debug = *keys.debug;
     if (keys.logFile) settings.logFile = *keys.logFile;
     if (keys.passCtrl) settings.passCtrl = *keys.passCtrl;
     if (keys.terminateHard) settings.terminateHard = *keys.terminateHard;
     if (keys.endLineServer) settings.endLineServer = *keys.endLineServer;
     if (keys.endLineClient) settings.endLineClient = *keys.endLineClient;
+    if (keys.workingFolder) settings.workingFolder = *keys.workingFolder;
+}
+
+int answerWithoutRunning(const ArgumentScan& scan) {
+    switch (scan.request) {
+        case ArgumentsRequest::help:
+            platform::writeAll(platform::standardOutput(), helpText);
+            return exitOk;
+        case ArgumentsRequest::version:
+            platform::writeAll(platform::standardOutput(), "varimux " VARIMUX_VERSION "\n");
+            return exitOk;
+        case ArgumentsRequest::missingValue:
+            tellPerson("varimux: the option " + scan.option + " needs a value.\n");
+            tellPerson(usageText);
+            return exitUsageError;
+        case ArgumentsRequest::run:
+            break;
+    }
+    return exitOk;
 }
 
 }  // namespace varimux

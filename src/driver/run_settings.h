@@ -18,16 +18,33 @@ struct RunSettings {
     bool terminateHard = false;
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
+    // Empty: the folder of the server's program.
+    std::string workingFolder;
+    // The words after the options, as they were given; empty when the file's
+    // CommandLine replaced them.
+    std::vector<std::string> commandWords;
     std::string commandLine;
 };
 
-// Reads the options; the first word that is not one starts the server command line.
-// False when an option that takes a value has none.
-bool scanArguments(const std::vector<std::string>& arguments, RunSettings& settings);
+// What the arguments ask of the program besides the settings.
+enum class ArgumentsRequest { run, help, version, missingValue };
+
+struct ArgumentScan {
+    ArgumentsRequest request = ArgumentsRequest::run;
+    std::string option;  // the option whose value is missing
+};
+
+// Reads the options; "--" or the first word that is not one starts the server command
+// line. A request for help or the version ends the scan.
+ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSettings& settings);
 
 // Keys of the file replace whatever the options gave.
 void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings);
 
+// Writes what a request other than a run asks for; returns the exit code.
+int answerWithoutRunning(const ArgumentScan& scan);
+
 extern const char* const usageText;
+extern const char* const helpText;
 
 }  // namespace varimux

@@ -55,11 +55,16 @@ ServerProcess::~ServerProcess() {
     stop(false);
 }
 
+void ServerProcess::setWorkingFolder(std::string folder) {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    workingFolder = std::move(folder);
+}
+
 std::uint32_t ServerProcess::start(const std::string& commandLine) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<platform::SpawnedChild> child =
-        platform::spawnChild({commandLine, resolveProgramDirectory(commandLine),
-                              serverPriorityClass, serverThreadPriority});
+    std::optional<platform::SpawnedChild> child = platform::spawnChild(
+        {commandLine, workingFolder.empty() ? resolveProgramDirectory(commandLine) : workingFolder,
+         serverPriorityClass, serverThreadPriority});
     if (!child) return 0;
     process = child->process;
     thread = child->thread;

@@ -25,6 +25,8 @@ class ServerProcess {
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
+    // Where later starts run the server; empty: the folder of its program.
+    void setWorkingFolder(std::string folder);
     // The server's process id, or 0 when it cannot be started.
     std::uint32_t start(const std::string& commandLine);
     // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
@@ -48,6 +50,7 @@ class ServerProcess {
 
   private:
     std::mutex lifecycle;  // start and stop come from main and from the client's actions
+    std::string workingFolder;
     platform::Handle process = platform::noHandle;
     platform::Handle thread = platform::noHandle;
     std::atomic<std::uint32_t> lastProcessId{0};

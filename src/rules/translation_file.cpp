@@ -55,6 +55,8 @@ void assignSetting(SettingsKeys& settings, std::string_view key, std::string val
         settings.endLineServer = std::move(value);
     } else if (equalsIgnoringCase(key, "EndLineClient")) {
         settings.endLineClient = std::move(value);
+    } else if (equalsIgnoringCase(key, "WorkingFolder")) {
+        settings.workingFolder = std::move(value);
     }
 }
 

@@ -17,6 +17,7 @@ struct SettingsKeys {
     std::optional<bool> terminateHard;
     std::optional<std::string> endLineServer;
     std::optional<std::string> endLineClient;
+    std::optional<std::string> workingFolder;
 };
 
 struct TranslationRules {

@@ -37,7 +37,7 @@ class ScanArguments : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanArguments, FillsTheSettings) {
     const ScanCase& c = GetParam();
     RunSettings settings;
-    ASSERT_TRUE(scanArguments(withProgramName(c.words), settings));
+    ASSERT_EQ(scanArguments(withProgramName(c.words), settings).request, ArgumentsRequest::run);
     EXPECT_EQ(settings.translationFile, c.translationFile);
     EXPECT_EQ(settings.priority, c.priority);
     EXPECT_EQ(settings.logFile, c.logFile);
@@ -115,29 +115,62 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"QuotedArgumentsJoinedWithoutQuotes", {"a b", "c"}, ini, "", "", 0, true, "a b c"},
         ScanCase{"EmptyWordEndsTheScan", {""}, ini, "", "", 0, true, ""},
         ScanCase{"EmptyWordStartsTheCommandLine", {"", "/c"}, ini, "", "", 0, true, " /c"},
-        ScanCase{"BlanksOnlyCommandLine", {"   "}, ini, "", "", 0, true, "   "}),
+        ScanCase{"BlanksOnlyCommandLine", {"   "}, ini, "", "", 0, true, "   "},
+        ScanCase{"DashSpellings",
+                 {"-t", "t.ini", "-p", "low", "-c", "-d", "1", "-l", "x.log", "srv", "-t"},
+                 "t.ini",
+                 "low",
+                 "x.log",
+                 1,
+                 false,
+                 "srv -t"},
+        ScanCase{
+            "DoubleDashEndsTheOptions", {"-c", "--", "-t", "x"}, ini, "", "", 0, false, "-t x"},
+        ScanCase{"DoubleDashAlone", {"--"}, ini, "", "", 0, true, ""},
+        ScanCase{"SecondDoubleDashIsTheServers", {"--", "--", "-h"}, ini, "", "", 0, true, "-- -h"},
+        ScanCase{
+            "HelpAfterTheProgramIsTheServers", {"p", "--help"}, ini, "", "", 0, true, "p --help"},
+        ScanCase{"LongDashWordIsNoOption", {"-tx", "p"}, ini, "", "", 0, true, "-tx p"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ScanArgumentsMissingValue : public ::testing::TestWithParam<std::vector<std::string>> {};
-
-TEST_P(ScanArgumentsMissingValue, AsksForTheUsageText) {
+TEST(ScanArguments, KeepsTheServersWordsUnchanged) {
     RunSettings settings;
-    EXPECT_FALSE(scanArguments(withProgramName(GetParam()), settings));
+    scanArguments(withProgramName({"-c", "--", "a b", "", "/t"}), settings);
+    EXPECT_EQ(settings.commandWords, (std::vector<std::string>{"a b", "", "/t"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScanArgumentsMissingValue,
-                         ::testing::Values(std::vector<std::string>{"/t"},
-                                           std::vector<std::string>{"/p"},
-                                           std::vector<std::string>{"/l"},
-                                           std::vector<std::string>{"/d"},
-                                           std::vector<std::string>{"/c", "/d"},
-                                           std::vector<std::string>{"/t", "x.ini", "/l"}));
+struct RequestCase {
+    std::vector<std::string> words;
+    ArgumentsRequest request;
+    std::string option;
+};
+
+TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
+    const RequestCase cases[] = {
+        {{"/t"}, ArgumentsRequest::missingValue, "/t"},
+        {{"/p"}, ArgumentsRequest::missingValue, "/p"},
+        {{"-l"}, ArgumentsRequest::missingValue, "-l"},
+        {{"/d"}, ArgumentsRequest::missingValue, "/d"},
+        {{"-w"}, ArgumentsRequest::missingValue, "-w"},
+        {{"/c", "-d"}, ArgumentsRequest::missingValue, "-d"},
+        {{"/t", "x.ini", "/l"}, ArgumentsRequest::missingValue, "/l"},
+        {{"-h", "prog"}, ArgumentsRequest::help, "-h"},
+        {{"-c", "--help"}, ArgumentsRequest::help, "--help"},
+        {{"--version", "-t"}, ArgumentsRequest::version, "--version"},
+    };
+    for (const RequestCase& c : cases) {
+        RunSettings settings;
+        ArgumentScan scan = scanArguments(withProgramName(c.words), settings);
+        EXPECT_EQ(scan.request, c.request) << c.words.back();
+        EXPECT_EQ(scan.option, c.option);
+    }
+}
 
 TEST(ApplySettingsKeys, FileWinsOverOptions) {
     RunSettings settings;
-    ASSERT_TRUE(scanArguments(
-        withProgramName({"/t", "t.ini", "/p", "high", "/c", "/d", "1", "/l", "first.log", "srv"}),
-        settings));
+    scanArguments(withProgramName({"/t", "t.ini", "/p", "high", "/c", "/d", "1", "/l", "first.log",
+                                   "/w", "option", "srv"}),
+                  settings);
     SettingsKeys keys;
     keys.priority = "low";
     keys.commandLine = "other -x";
@@ -147,6 +180,7 @@ TEST(ApplySettingsKeys, FileWinsOverOptions) {
     keys.terminateHard = true;
     keys.endLineServer = "\r\n";
     keys.endLineClient = "\r";
+    keys.workingFolder = "/tmp";
     applySettingsKeys(keys, settings);
 
     EXPECT_EQ(settings.translationFile, "t.ini");
@@ -158,12 +192,16 @@ TEST(ApplySettingsKeys, FileWinsOverOptions) {
     EXPECT_TRUE(settings.terminateHard);
     EXPECT_EQ(settings.endLineServer, "\r\n");
     EXPECT_EQ(settings.endLineClient, "\r");
+    EXPECT_EQ(settings.workingFolder, "/tmp");
+    // The file's command line replaces the words of the arguments.
+    EXPECT_TRUE(settings.commandWords.empty());
 }
 
 TEST(ApplySettingsKeys, AbsentKeysLeaveTheOptionsAndEmptyValuesEmpty) {
     RunSettings settings;
-    ASSERT_TRUE(scanArguments(
-        withProgramName({"/p", "high", "/c", "/d", "2", "/l", "a.log", "srv"}), settings));
+    scanArguments(
+        withProgramName({"/p", "high", "/c", "/d", "2", "/l", "a.log", "-w", "here", "srv"}),
+        settings);
     SettingsKeys keys;
     keys.commandLine = "";
     keys.logFile = "";
@@ -172,6 +210,7 @@ TEST(ApplySettingsKeys, AbsentKeysLeaveTheOptionsAndEmptyValuesEmpty) {
     EXPECT_EQ(settings.commandLine, "");
     EXPECT_EQ(settings.logFile, "");
     EXPECT_EQ(settings.priority, "high");
+    EXPECT_EQ(settings.workingFolder, "here");
     EXPECT_EQ(settings.debug, 2);
     EXPECT_FALSE(settings.passCtrl);
     EXPECT_FALSE(settings.terminateHard);
@@ -188,7 +227,7 @@ TEST(UsageText, HasItsEightLines) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0].rfind("Varimux. 1.7", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Varimux. " VARIMUX_VERSION, 0), 0u) << lines[0];
     const std::vector<std::string> rest = {
         "Syntax: Varimux [/t filename /p priority /c /d n /l logfile] <command line>",
         "Where:",

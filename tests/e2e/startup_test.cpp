@@ -20,7 +20,9 @@ const std::string usage =
     "  /l Logfile.\n";
 
 TEST(Startup, WithoutACommandLineOnlyTheUsageIsPrinted) {
-    for (const char* arguments : {"", "/t", "/l some.log /d 1", "/p"}) {
+    // "/t" and "/p" without a value were here too; they are usage errors now, with the
+    // usage on standard error and exit status 2 (see options_streams_test.cpp).
+    for (const char* arguments : {"", "/l some.log /d 1", "--"}) {
         ScratchFolder folder;
         VarimuxSession varimux(arguments, folder.path());
         std::string output = varimux.finish();

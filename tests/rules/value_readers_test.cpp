@@ -13,8 +13,11 @@ struct EscapeCase {
     std::string input;
     std::string expected;  // the bytes before the NUL that ends the decoded text
 
+    // The printed input names the test in ctest's list, so a long run is cut short.
     friend void PrintTo(const EscapeCase& c, std::ostream* os) {
-        *os << ::testing::PrintToString(c.input);
+        constexpr std::size_t shown = 16;
+        *os << ::testing::PrintToString(c.input.size() > shown ? c.input.substr(0, shown) + "..."
+                                                               : c.input);
     }
 };
 
