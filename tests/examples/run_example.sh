@@ -54,13 +54,25 @@ greetings)
     ;;
 uci-engine)
     need /usr/games/stockfish
-    # Under "go infinite" the engine would answer "readyok" before it ever gave a
-    # bestmove; the rewritten search ends by itself well before the second question.
-    { printf 'uci\nisready\nposition startpos moves e2e4\ngo infinite\n'; sleep 3
-      printf 'isready\nquit\n'; } | "$varimux" -t uci-engine.ini >out
+    # Under "go infinite" the engine would search until told to stop; the rewritten
+    # search ends by itself, so a bestmove arrives while the client still waits. The
+    # client waits for it rather than for a fixed time, so a slow machine passes too.
+    mkfifo to_varimux
+    "$varimux" -t uci-engine.ini <to_varimux >out &
+    exec 3>to_varimux
+    printf 'uci\nisready\nposition startpos moves e2e4\ngo infinite\n' >&3
+    waited=0
+    until grep -q '^bestmove ' out; do
+        [ "$waited" -lt 600 ] || { exec 3>&-; wait; fail "no bestmove within 60 s"; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    printf 'quit\n' >&3
+    exec 3>&-
+    wait $! || fail "varimux failed"
     has out 'id name Varifish [0-9.]*'
     has out uciok
-    before out 'bestmove [a-h][1-8][a-h][1-8].*' readyok
+    has out 'bestmove [a-h][1-8][a-h][1-8].*'
     has uci-engine.log '[0-9.]*: > go infinite.'
     ;;
 gtp-engine)
