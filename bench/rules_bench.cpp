@@ -79,7 +79,12 @@ void ruleArguments(benchmark::internal::Benchmark* b) {
     }
 }
 
-BENCHMARK(applyToLine<applyRules>)->Name("applyRules")->Apply(ruleArguments);
+// Through a plain function pointer, so the bound takes its default.
+BENCHMARK(applyToLine<+[](const TranslationTable& table, std::string& text, bool tags) {
+    return applyRules(table, text, tags);
+}>)
+    ->Name("applyRules")
+    ->Apply(ruleArguments);
 BENCHMARK(applyToLine<testing::applyRulesPlain>)->Name("applyRulesPlain")->Apply(ruleArguments);
 
 }  // namespace

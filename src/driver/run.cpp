@@ -4,8 +4,10 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "driver/rules_file.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
+#include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
 #include "process/control_signal_handler.h"
@@ -13,7 +15,6 @@
 #include "process/server_process.h"
 #include "relay/rule_actions.h"
 #include "rules/text_utils.h"
-#include "rules/translation_file.h"
 
 namespace varimux {
 
@@ -32,8 +33,11 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     RunSettings settings;
     bool argumentsComplete = scanArguments(arguments, settings);
-    TranslationRules rules = loadTranslationFile(settings.translationFile);
+    TranslationRules rules = loadTranslationFile(
+        settings.translationFile, settings.translationFile == RunSettings().translationFile);
     applySettingsKeys(rules.settings, settings);
+    for (const std::string& warning : startupWarnings(settings, rules))
+        tellUser(warning);
     if (!argumentsComplete || settings.commandLine.empty()) {
         platform::writeAll(platform::standardOutput(), usageText);
         return exitOk;
@@ -42,7 +46,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
     DebugConsole console;
     if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
-    if (!settings.logFile.empty()) log.open(settings.logFile);
+    if (!settings.logFile.empty() && !log.open(settings.logFile))
+        tellUser(logNotOpened(settings.logFile, log.openFailure()));
     log.startClock();
     if (settings.passCtrl) installControlSignalHandler(settings.debug, server, console, log);
 

@@ -53,6 +53,7 @@ void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {
     if (keys.terminateHard) settings.terminateHard = *keys.terminateHard;
     if (keys.endLineServer) settings.endLineServer = *keys.endLineServer;
     if (keys.endLineClient) settings.endLineClient = *keys.endLineClient;
+    if (keys.maxTextSize) settings.maxTextSize = *keys.maxTextSize;
 }
 
 }  // namespace varimux

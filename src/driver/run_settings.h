@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/rule_application.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -19,6 +20,7 @@ struct RunSettings {
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
     std::string commandLine;
+    std::size_t maxTextSize = defaultMaxTextSize;
 };
 
 // Reads the options; the first word that is not one starts the server command line.

@@ -71,7 +71,15 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     VarimuxSession first("/l run.log " + testServerCommand(), folder.path());
     first.waitForOutput("ready\n");
     VarimuxSession second("/l run.log " + testServerCommand("lines second"), folder.path());
-    EXPECT_EQ(second.finish(), "second\n");
+    // The second run says on standard error why it keeps no log, before its server
+    // starts; the session reads standard error on the same pipe as the client's output.
+    // The reason is the system's own words.
+    const std::string said = second.finish();
+    const std::string opening = "varimux: the log run.log cannot be opened (";
+    const std::string closing = "), so this run keeps no log.\nsecond\n";
+    EXPECT_EQ(said.substr(0, opening.size()), opening) << said;
+    EXPECT_GT(said.size(), opening.size() + closing.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), closing.size())), closing);
     first.send("quit\n");
     first.finish();
     std::string log = folder.read("run.log");
