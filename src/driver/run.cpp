@@ -4,6 +4,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "driver/check.h"
 #include "driver/rules_file.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
@@ -27,6 +28,7 @@ constexpr const char* startFailure = "Error starting server program.";
 }  // namespace
 
 int runVarimux(const std::vector<std::string>& arguments) {
+    if (arguments.size() > 1 && arguments[1] == "--check") return checkTranslationFile(arguments);
     platform::ignoreBrokenPipes();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;

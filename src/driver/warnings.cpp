@@ -1,5 +1,7 @@
 #include "driver/warnings.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/io.h"
 #include "process/priorities.h"
@@ -19,26 +21,32 @@ void tellUser(std::string_view sentence) {
 
 std::vector<std::string> startupWarnings(const RunSettings& settings,
                                          const TranslationRules& rules) {
+    std::vector<LoadWarning> found = rules.warnings;
+    std::vector<std::string> fromOptions;
+    if (!settings.priority.empty() && !resolvePriorityWord(settings.priority)) {
+        const std::string text = "the priority '" + settings.priority +
+                                 "' is no priority word (low, normal, high), so the server "
+                                 "follows Varimux's own priority";
+        if (rules.settings.priority) {
+            found.push_back({rules.settings.priorityLine, text});
+        } else {
+            fromOptions.push_back("/p: " + text + ".");
+        }
+    }
+    // A Debug value from the file was judged where it stands.
+    if (!rules.settings.debug && (settings.debug < 0 || settings.debug > 3)) {
+        fromOptions.push_back("/d takes 0, 1, 2 or 3, not " + std::to_string(settings.debug) + ".");
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const LoadWarning& a, const LoadWarning& b) { return a.line < b.line; });
     std::vector<std::string> warnings;
     const std::string& file = settings.translationFile;
-    for (const LoadWarning& warning : rules.warnings) {
-        warnings.push_back(file +
-                           (warning.line == 0 ? "" : ", line " + std::to_string(warning.line)) +
-                           ": " + warning.text + ".");
+    for (const LoadWarning& warning : found) {
+        const std::string where =
+            warning.line == 0 ? file : file + ", line " + std::to_string(warning.line);
+        warnings.push_back(where + ": " + warning.text + ".");
     }
-    if (!settings.priority.empty() && !resolvePriorityWord(settings.priority)) {
-        const std::string source =
-            rules.settings.priority
-                ? file + ", line " + std::to_string(rules.settings.priorityLine) + ": "
-                : "";
-        warnings.push_back(source + "the priority '" + settings.priority +
-                           "' is no priority word (low, normal, high), so the server follows "
-                           "Varimux's own priority.");
-    }
-    // A value from the file was judged where it stands.
-    if (!rules.settings.debug && (settings.debug < 0 || settings.debug > 3)) {
-        warnings.push_back("/d takes 0, 1, 2 or 3, not " + std::to_string(settings.debug) + ".");
-    }
+    warnings.insert(warnings.end(), fromOptions.begin(), fromOptions.end());
     return warnings;
 }
 
