@@ -2,6 +2,7 @@
 
 #include "diag/text_file.h"
 #include "driver/warnings.h"
+#include "platform/files.h"
 
 namespace varimux {
 
@@ -10,7 +11,7 @@ TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMiss
     TextFile file;
     if (!file.open(fileName)) {
         TranslationRules rules = loader.finish();
-        if (!mayBeMissing || file.openFailure() != std::errc::no_such_file_or_directory) {
+        if (!mayBeMissing || !platform::namesNoFile(file.openFailure())) {
             rules.warnings.push_back({0, "cannot be read (" + reasonText(file.openFailure()) +
                                              "), so no rules are loaded"});
         }

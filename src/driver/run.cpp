@@ -35,6 +35,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     RunSettings settings;
     bool argumentsComplete = scanArguments(arguments, settings);
+    // The default file is optional; one named with /t is meant to be there.
     TranslationRules rules = loadTranslationFile(
         settings.translationFile, settings.translationFile == RunSettings().translationFile);
     applySettingsKeys(rules.settings, settings);

@@ -36,6 +36,9 @@ long readFile(Handle handle, char* buffer, std::size_t capacity);
 // without set-user-ID, set-group-ID and sticky bits.
 std::error_code copyFile(const std::string& source, const std::string& destination);
 
+// True when the failure is that no file has the name.
+bool namesNoFile(std::error_code reason);
+
 // The system's message for a failure (strerror, FormatMessageA); empty when it has none.
 std::string systemErrorText(std::error_code reason);
 

@@ -114,6 +114,10 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     return {};
 }
 
+bool namesNoFile(std::error_code reason) {
+    return reason == std::errc::no_such_file_or_directory;
+}
+
 std::string systemErrorText(std::error_code reason) {
     if (!reason) return {};
     if (reason.category() == std::system_category() || reason.category() == std::generic_category())

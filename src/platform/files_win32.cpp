@@ -73,6 +73,12 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     return {};
 }
 
+bool namesNoFile(std::error_code reason) {
+    if (reason.category() != std::system_category())
+        return reason == std::errc::no_such_file_or_directory;
+    return reason.value() == ERROR_FILE_NOT_FOUND || reason.value() == ERROR_PATH_NOT_FOUND;
+}
+
 std::string systemErrorText(std::error_code reason) {
     if (!reason) return {};
     if (reason.category() != std::system_category()) return reason.message();
