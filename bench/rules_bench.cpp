@@ -126,8 +126,13 @@ void scanArguments(benchmark::internal::Benchmark* b) {
     }
 }
 
-BENCHMARK(applyToLine<applyRules>)->Name("applyRules")->Apply(ruleArguments);
-BENCHMARK(applyToLine<applyRules, KeyScannerEngine::automaton>)
+// Through a plain function, so the text bound takes its default.
+RuleResult applyRulesWithDefaultBound(const TranslationTable& table, std::string& text, bool tags) {
+    return applyRules(table, text, tags);
+}
+
+BENCHMARK(applyToLine<applyRulesWithDefaultBound>)->Name("applyRules")->Apply(ruleArguments);
+BENCHMARK(applyToLine<applyRulesWithDefaultBound, KeyScannerEngine::automaton>)
     ->Name("applyRulesAutomatonOnly")
     ->Apply(randomKeyArguments);
 BENCHMARK(applyToLine<testing::applyRulesPlain>)->Name("applyRulesPlain")->Apply(ruleArguments);

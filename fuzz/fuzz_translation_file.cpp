@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTable(rules.server2Client);
     checkTable(rules.client2Client);
     checkTable(rules.server2Server);
+
+    // Every warning names a line the file has, in file order, and a line that ends the
+    // loading is the last one warned about.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    std::size_t previous = 0;
+    for (const varimux::LoadWarning& warning : rules.warnings) {
+        if (warning.line == 0 || warning.line > lines || warning.line < previous) std::abort();
+        if (warning.text.empty()) std::abort();
+        previous = warning.line;
+    }
 
     // Decoding works in place and must never grow the text.
     std::string buffer(bytes);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -14,7 +15,15 @@ inline constexpr Colour serverBoundColour =
 inline constexpr Colour clientBoundColour = platform::foregroundRed | platform::foregroundIntensity;
 inline constexpr Colour eventColour = platform::foregroundGreen | platform::foregroundIntensity;
 
-// Shows the traffic in colour on a screen of its own. Closed, it shows nothing.
+// The text as the console shows it: control bytes other than TAB and the line ends
+// written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[), so a peer's
+// escape sequences never reach the terminal.
+std::string visibleText(std::string_view text);
+
+// Shows the traffic in colour on a screen of its own, or, when the environment asks for
+// no colour (NO_COLOR), in plain text with the log's mark before each line. Closed, it
+// shows nothing. A screen nobody reads never holds up a writer: what it does not take
+// is dropped, and the first drop is told on the screen once it takes text again.
 class DebugConsole {
   public:
     DebugConsole() = default;
@@ -23,12 +32,17 @@ class DebugConsole {
     DebugConsole& operator=(const DebugConsole&) = delete;
 
     bool open();
-    // The text goes out as it is, in one piece and in its colour.
+    // The text goes out in one piece and in its colour.
     bool write(std::string_view text, Colour colour);
 
   private:
+    std::string shown(std::string_view text, Colour colour);
+
     std::mutex lock;
     platform::Handle screen = platform::noHandle;
+    bool plain = false;
+    bool atLineStart = true;
+    enum class Dropped { never, untold, told } dropped = Dropped::never;
 };
 
 }  // namespace varimux

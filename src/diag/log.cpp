@@ -30,8 +30,13 @@ Log::Log(TickSource ticks) : clock(ticks) {
 
 bool Log::open(const std::string& name) {
     std::string trimmed = trim(name);
-    if (trimmed.empty()) return false;
-    file.reset(platform::openForAppendShared(trimmed));
+    if (trimmed.empty()) {
+        failure = std::make_error_code(std::errc::no_such_file_or_directory);
+        return false;
+    }
+    platform::OpenedFile opened = platform::openForAppendShared(trimmed);
+    file = std::move(opened.handle);
+    failure = opened.error;
     return isOpen();
 }
 

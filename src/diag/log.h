@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "diag/tick_timer.h"
 #include "platform/handle.h"
@@ -27,6 +28,8 @@ class Log {
 
     // A log that does not open stays closed, and entries then go nowhere.
     bool open(const std::string& name);
+    // Why the log did not open.
+    std::error_code openFailure() const { return failure; }
     bool isOpen() const { return file.get() != platform::noHandle; }
     void startClock();
 
@@ -37,6 +40,7 @@ class Log {
     platform::OwnedHandle file;
     TickTimer clock;
     std::mutex logLock;
+    std::error_code failure;
 };
 
 }  // namespace varimux

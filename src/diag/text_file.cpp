@@ -6,10 +6,17 @@
 namespace varimux {
 
 bool TextFile::open(const std::string& name) {
-    std::string trimmed = trim(name);
-    handle.reset(trimmed.empty() ? platform::noHandle : platform::openForReading(trimmed));
     buffer.clear();
     next = 0;
+    std::string trimmed = trim(name);
+    platform::OpenedFile opened;
+    if (trimmed.empty()) {
+        opened.error = std::make_error_code(std::errc::no_such_file_or_directory);
+    } else {
+        opened = platform::openForReading(trimmed);
+    }
+    handle = std::move(opened.handle);
+    failure = opened.error;
     return static_cast<bool>(handle);
 }
 
@@ -22,14 +29,25 @@ bool TextFile::refill() {
     return got > 0;
 }
 
-bool TextFile::readLine(std::string& line) {
+TextFile::Read TextFile::readLine(std::string& line, std::size_t maxLength) {
     line.clear();
-    if (!handle) return false;
+    if (!handle) return Read::ended;
     for (;;) {
-        if (next == buffer.size() && !refill()) return !line.empty();
-        char c = buffer[next++];
-        if (c == '\n') return true;
-        if (c != '\r') line += c;
+        if (next == buffer.size() && !refill()) return line.empty() ? Read::ended : Read::line;
+        const std::size_t end = buffer.find('\n', next);
+        const std::size_t available = (end == std::string::npos ? buffer.size() : end) - next;
+        const std::size_t room = maxLength - line.size();
+        if (available > room) {
+            line.append(buffer, next, room);
+            next += room;
+            return Read::cut;
+        }
+        line.append(buffer, next, available);
+        next += available;
+        if (end != std::string::npos) {
+            ++next;
+            return Read::line;
+        }
     }
 }
 

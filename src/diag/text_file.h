@@ -1,18 +1,30 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "platform/handle.h"
 
 namespace varimux {
 
-// Reads a text file line by line: LF ends a line, CR bytes are dropped, and a last line
-// without LF still counts when it holds something.
+// Reads a regular text file line by line, each line bounded so that no file, however
+// long its lines, takes more memory than the reader allows.
 class TextFile {
   public:
+    enum class Read {
+        line,   // a line; its LF is not stored
+        cut,    // maxLength bytes came without an LF: line holds them, the rest is unread
+        ended,  // no more lines
+    };
+
     // The name is trimmed of blanks at both ends first.
     bool open(const std::string& name);
-    bool readLine(std::string& line);
+    // Why the last open failed.
+    std::error_code openFailure() const { return failure; }
+
+    // The next line as it stands in the file, CR bytes included; a last line without LF
+    // counts when it holds something.
+    Read readLine(std::string& line, std::size_t maxLength);
 
   private:
     bool refill();
@@ -20,6 +32,7 @@ class TextFile {
     platform::OwnedHandle handle;
     std::string buffer;
     std::size_t next = 0;
+    std::error_code failure;
 };
 
 }  // namespace varimux

@@ -4,8 +4,11 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "driver/check.h"
+#include "driver/rules_file.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
+#include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
 #include "process/control_signal_handler.h"
@@ -13,7 +16,6 @@
 #include "process/server_process.h"
 #include "relay/rule_actions.h"
 #include "rules/text_utils.h"
-#include "rules/translation_file.h"
 
 namespace varimux {
 
@@ -26,6 +28,7 @@ constexpr const char* startFailure = "Error starting server program.";
 }  // namespace
 
 int runVarimux(const std::vector<std::string>& arguments) {
+    if (arguments.size() > 1 && arguments[1] == "--check") return checkTranslationFile(arguments);
     platform::ignoreBrokenPipes();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;
@@ -33,8 +36,12 @@ int runVarimux(const std::vector<std::string>& arguments) {
     RunSettings settings;
     ArgumentScan scan = scanArguments(arguments, settings);
     if (scan.request != ArgumentsRequest::run) return answerWithoutRunning(scan);
-    TranslationRules rules = loadTranslationFile(settings.translationFile);
+    // The default file is optional; one named with /t is meant to be there.
+    TranslationRules rules = loadTranslationFile(
+        settings.translationFile, settings.translationFile == RunSettings().translationFile);
     applySettingsKeys(rules.settings, settings);
+    for (const std::string& warning : startupWarnings(settings, rules))
+        tellUser(warning);
     if (settings.commandLine.empty()) {
         platform::writeAll(platform::standardOutput(), usageText);
         return exitOk;
@@ -43,7 +50,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
     DebugConsole console;
     if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
-    if (!settings.logFile.empty()) log.open(settings.logFile);
+    if (!settings.logFile.empty() && !log.open(settings.logFile))
+        tellUser(logNotOpened(settings.logFile, log.openFailure()));
     log.startClock();
     if (settings.passCtrl) installControlSignalHandler(settings.debug, server, console, log);
 

@@ -1,8 +1,8 @@
 #include "driver/run_settings.h"
 
-#include <cstdio>
 #include <string_view>
 
+#include "driver/warnings.h"
 #include "platform/io.h"
 #include "rules/text_utils.h"
 
@@ -16,11 +16,6 @@ constexpr int exitUsageError = 2;
 // Each option may be spelt with a slash, as it always was, or with a dash.
 bool isOption(std::string_view word, char letter) {
     return word.size() == 2 && (word[0] == '/' || word[0] == '-') && word[1] == letter;
-}
-
-// A person's message belongs on standard error: standard output is the client's.
-void tellPerson(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace
@@ -115,6 +110,7 @@ void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {
     if (keys.terminateHard) settings.terminateHard = *keys.terminateHard;
     if (keys.endLineServer) settings.endLineServer = *keys.endLineServer;
     if (keys.endLineClient) settings.endLineClient = *keys.endLineClient;
+    if (keys.maxTextSize) settings.maxTextSize = *keys.maxTextSize;
     if (keys.workingFolder) settings.workingFolder = *keys.workingFolder;
 }
 
@@ -127,8 +123,8 @@ int answerWithoutRunning(const ArgumentScan& scan) {
             platform::writeAll(platform::standardOutput(), "varimux " VARIMUX_VERSION "\n");
             return exitOk;
         case ArgumentsRequest::missingValue:
-            tellPerson("varimux: the option " + scan.option + " needs a value.\n");
-            tellPerson(usageText);
+            tellUser("the option " + scan.option + " needs a value.");
+            platform::writeAll(platform::standardError(), usageText);
             return exitUsageError;
         case ArgumentsRequest::run:
             break;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/rule_application.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -24,6 +25,7 @@ struct RunSettings {
     // CommandLine replaced them.
     std::vector<std::string> commandWords;
     std::string commandLine;
+    std::size_t maxTextSize = defaultMaxTextSize;
 };
 
 // What the arguments ask of the program besides the settings.

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/console.h"
@@ -21,20 +20,38 @@ std::string colourSequence(std::uint16_t attribute) {
 
 constexpr std::string_view resetColour = "\x1b[0m";
 
+// Each line coloured and the colour reset before its line end, so nothing typed on the
+// same terminal afterwards comes out coloured.
+std::string colouredLines(std::string_view text, std::uint16_t attribute) {
+    const std::string colour = colourSequence(attribute);
+    std::string bytes;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
+        if (lineEnd > 0 && end != std::string_view::npos && text[lineEnd - 1] == '\r') --lineEnd;
+        bytes.append(colour).append(text.substr(0, lineEnd)).append(resetColour);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        bytes.append(text.substr(lineEnd, next - lineEnd));
+        text.remove_prefix(next);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 Handle openDebugScreen() {
-    // The controlling terminal, not stdout: stdout belongs to the client.
-    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // The controlling terminal, not stdout: stdout belongs to the client. Non-blocking,
+    // so a terminal nobody reads refuses output instead of stopping the writer.
+    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     return fd < 0 ? noHandle : fd;
 }
 
 bool writeDebugScreen(Handle screen, std::string_view text, std::uint16_t attribute) {
-    return writeAll(screen, colourSequence(attribute).append(text));
+    return writeAll(screen,
+                    attribute == plainText ? std::string(text) : colouredLines(text, attribute));
 }
 
 void closeDebugScreen(Handle screen) {
-    writeAll(screen, resetColour);
     ::close(static_cast<int>(screen));
 }
 

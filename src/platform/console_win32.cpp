@@ -15,10 +15,14 @@ Handle openDebugScreen() {
 }
 
 bool writeDebugScreen(Handle screen, std::string_view text, std::uint16_t attribute) {
-    ::SetConsoleTextAttribute(toWin32(screen), attribute);
+    constexpr WORD ownColours = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+    ::SetConsoleTextAttribute(toWin32(screen), attribute == plainText ? ownColours : attribute);
     DWORD written = 0;
-    return ::WriteConsoleA(toWin32(screen), text.data(), static_cast<DWORD>(text.size()), &written,
-                           nullptr) != 0;
+    bool whole = ::WriteConsoleA(toWin32(screen), text.data(), static_cast<DWORD>(text.size()),
+                                 &written, nullptr) != 0 &&
+                 written == text.size();
+    ::SetConsoleTextAttribute(toWin32(screen), ownColours);
+    return whole;
 }
 
 void closeDebugScreen(Handle screen) {

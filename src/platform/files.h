@@ -1,25 +1,48 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "platform/handle.h"
 
 namespace varimux::platform {
 
-// Opens or creates a file for appending that others may read but nobody else may
-// write while it is open; noHandle when that fails.
-Handle openForAppendShared(const std::string& name);
+// Why Varimux itself refuses a file the system would open.
+enum class FileRefusal {
+    notRegularFile = 1,  // a folder, FIFO or device: it can block, or never end
+    sameFile,            // a copy onto its own source would empty it
+    heldByAnotherWriter,
+};
+std::error_code make_error_code(FileRefusal refusal);
 
-// Opens an existing file for reading; noHandle when that fails.
-Handle openForReading(const std::string& name);
+// An open file, or the reason it could not be opened, taken at the failing call.
+struct OpenedFile {
+    OwnedHandle handle;
+    std::error_code error;
+};
+
+// Opens or creates a regular file for appending that others may read but nobody else
+// may write while it is open. Never waits for a reader of a FIFO.
+OpenedFile openForAppendShared(const std::string& name);
+
+// Opens an existing regular file for reading. Never waits for a writer of a FIFO.
+OpenedFile openForReading(const std::string& name);
 
 // Reads up to capacity bytes; 0 at the end of the file, -1 on failure.
 long readFile(Handle handle, char* buffer, std::size_t capacity);
 
-// Copies source over destination, replacing a destination that exists.
-bool copyFile(const std::string& source, const std::string& destination);
+// Copies the regular file source over destination, replacing a destination that exists
+// unless it is the source itself by any name. The copy gets the source's permissions
+// without set-user-ID, set-group-ID and sticky bits.
+std::error_code copyFile(const std::string& source, const std::string& destination);
 
-// The system's message for the last failure on this thread; empty when it has none.
-std::string systemErrorText();
+// True when the failure is that no file has the name.
+bool namesNoFile(std::error_code reason);
+
+// The system's message for a failure (strerror, FormatMessageA); empty when it has none.
+std::string systemErrorText(std::error_code reason);
 
 }  // namespace varimux::platform
+
+template <>
+struct std::is_error_code_enum<varimux::platform::FileRefusal> : std::true_type {};

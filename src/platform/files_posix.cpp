@@ -10,30 +10,78 @@
 
 namespace varimux::platform {
 
-Handle openForAppendShared(const std::string& name) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return noHandle;
-    // The exclusive lock is what refuses a second writer; readers take no lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int reason = errno;
-        ::close(fd);
-        errno = reason;
-        return noHandle;
-    }
-    return fd;
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::system_category()};
 }
 
-Handle openForReading(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return noHandle;
+// A folder is named as the system names it; anything else that is no regular file
+// (FIFO, device, socket) is refused by Varimux, since reading or writing it can block
+// or never end.
+std::error_code regularFileCheck(int fd) {
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return noHandle;
+    if (::fstat(fd, &info) != 0) return lastError();
+    if (S_ISDIR(info.st_mode)) return {EISDIR, std::system_category()};
+    if (!S_ISREG(info.st_mode)) return FileRefusal::notRegularFile;
+    return {};
+}
+
+// Opens name with O_NONBLOCK, so that a FIFO without a peer cannot hold the open, and
+// keeps it only when it is a regular file. On a regular file the flag changes nothing.
+OpenedFile openRegular(const std::string& name, int flags) {
+    OpenedFile opened;
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // Only a FIFO without a reader or a device without its device fails this way.
+        opened.error = errno == ENXIO ? FileRefusal::notRegularFile : lastError();
+        return opened;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
+    opened.handle.reset(fd);
+    opened.error = regularFileCheck(fd);
+    if (opened.error) opened.handle.reset();
+    return opened;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::error_code copyContents(int from, int to) {
+    char block[65536];
+    for (;;) {
+        long got = readFile(from, block, sizeof block);
+        if (got < 0) return lastError();
+        if (got == 0) return {};
+        for (long done = 0; done < got;) {
+            ssize_t put = ::write(to, block + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return lastError();
+            }
+            done += put;
+        }
+    }
+}
+
+}  // namespace
+
+OpenedFile openForAppendShared(const std::string& name) {
+    OpenedFile opened = openRegular(name, O_WRONLY | O_APPEND | O_CREAT);
+    // The exclusive lock is what refuses a second writer; readers take no lock.
+    if (opened.handle && ::flock(static_cast<int>(opened.handle.get()), LOCK_EX | LOCK_NB) != 0) {
+        opened.error =
+            errno == EWOULDBLOCK ? make_error_code(FileRefusal::heldByAnotherWriter) : lastError();
+        opened.handle.reset();
+    }
+    return opened;
+}
+
+OpenedFile openForReading(const std::string& name) {
+    OpenedFile opened = openRegular(name, O_RDONLY);
+    if (opened.handle)
+        ::posix_fadvise(static_cast<int>(opened.handle.get()), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return opened;
 }
 
 long readFile(Handle handle, char* buffer, std::size_t capacity) {
@@ -43,42 +91,38 @@ long readFile(Handle handle, char* buffer, std::size_t capacity) {
     }
 }
 
-namespace {
-
-bool copyContents(int from, int to) {
-    char block[65536];
-    for (;;) {
-        long got = readFile(from, block, sizeof block);
-        if (got < 0) return false;
-        if (got == 0) return true;
-        for (long done = 0; done < got;) {
-            ssize_t put = ::write(to, block + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            done += put;
-        }
-    }
+std::error_code copyFile(const std::string& source, const std::string& destination) {
+    OpenedFile from = openForReading(source);
+    if (from.error) return from.error;
+    // Opened without truncation: the destination may be the source by another name,
+    // and only its identity tells.
+    OpenedFile to = openRegular(destination, O_WRONLY | O_CREAT);
+    if (to.error) return to.error;
+    const int in = static_cast<int>(from.handle.get());
+    const int out = static_cast<int>(to.handle.get());
+    struct stat sourceInfo, destinationInfo;
+    if (::fstat(in, &sourceInfo) != 0 || ::fstat(out, &destinationInfo) != 0) return lastError();
+    if (sameFile(sourceInfo, destinationInfo)) return FileRefusal::sameFile;
+    // Set-user-ID, set-group-ID and sticky bits would hand the source's rights to
+    // whatever the copy holds; the permissions alone are carried. A destination of
+    // another owner keeps its mode: the system clears those bits when such a writer
+    // writes it.
+    ::fchmod(out, sourceInfo.st_mode & 0777);
+    if (::ftruncate(out, 0) != 0) return lastError();
+    if (std::error_code failed = copyContents(in, out)) return failed;
+    if (::close(static_cast<int>(to.handle.release())) != 0) return lastError();
+    return {};
 }
 
-}  // namespace
-
-bool copyFile(const std::string& source, const std::string& destination) {
-    int from = static_cast<int>(openForReading(source));
-    if (from < 0) return false;
-    struct stat info;
-    mode_t mode = ::fstat(from, &info) == 0 ? (info.st_mode & 07777) : 0644;
-    int to = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    bool copied = to >= 0 && copyContents(from, to);
-    if (to >= 0 && ::close(to) != 0) copied = false;
-    ::close(from);
-    return copied;
+bool namesNoFile(std::error_code reason) {
+    return reason == std::errc::no_such_file_or_directory;
 }
 
-std::string systemErrorText() {
-    int reason = errno;
-    return reason == 0 ? std::string() : std::string(std::strerror(reason));
+std::string systemErrorText(std::error_code reason) {
+    if (!reason) return {};
+    if (reason.category() == std::system_category() || reason.category() == std::generic_category())
+        return std::strerror(reason.value());
+    return reason.message();
 }
 
 }  // namespace varimux::platform

@@ -3,20 +3,49 @@
 
 namespace varimux::platform {
 
-Handle openForAppendShared(const std::string& name) {
-    // Sharing only reading is what refuses a second writer.
-    HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return noHandle;
-    // Nobody else may write while the file is open, so the end found now stays the end.
-    ::SetFilePointer(file, 0, nullptr, FILE_END);
-    return fromWin32(file);
+namespace {
+
+std::error_code lastError() {
+    return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
-Handle openForReading(const std::string& name) {
-    return fromWin32(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                   nullptr));
+// Pipes and character devices (CON, NUL, COM1) can block or never end; only files on
+// a disk are kept.
+OpenedFile openRegular(const std::string& name, DWORD access, DWORD disposition, DWORD flags) {
+    OpenedFile opened;
+    opened.handle.reset(
+        fromWin32(::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL | flags, nullptr)));
+    if (!opened.handle) {
+        opened.error = lastError();
+    } else if (::GetFileType(toWin32(opened.handle.get())) != FILE_TYPE_DISK) {
+        opened.error = FileRefusal::notRegularFile;
+        opened.handle.reset();
+    }
+    return opened;
+}
+
+bool sameFile(const OpenedFile& a, const OpenedFile& b) {
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return ::GetFileInformationByHandle(toWin32(a.handle.get()), &first) &&
+           ::GetFileInformationByHandle(toWin32(b.handle.get()), &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace
+
+OpenedFile openForAppendShared(const std::string& name) {
+    // Sharing only reading is what refuses a second writer.
+    OpenedFile opened = openRegular(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, 0);
+    // Nobody else may write while the file is open, so the end found now stays the end.
+    if (opened.handle) ::SetFilePointer(toWin32(opened.handle.get()), 0, nullptr, FILE_END);
+    return opened;
+}
+
+OpenedFile openForReading(const std::string& name) {
+    return openRegular(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 long readFile(Handle handle, char* buffer, std::size_t capacity) {
@@ -28,15 +57,36 @@ long readFile(Handle handle, char* buffer, std::size_t capacity) {
     return reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-bool copyFile(const std::string& source, const std::string& destination) {
-    return ::CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+std::error_code copyFile(const std::string& source, const std::string& destination) {
+    {
+        // Both held open only to compare them: a destination that is the source by
+        // another name would be emptied by the copy.
+        OpenedFile from = openForReading(source);
+        if (from.error) return from.error;
+        OpenedFile to;
+        to.handle.reset(fromWin32(::CreateFileA(
+            destination.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (to.handle && sameFile(from, to)) return FileRefusal::sameFile;
+    }
+    if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) return lastError();
+    return {};
 }
 
-std::string systemErrorText() {
+bool namesNoFile(std::error_code reason) {
+    if (reason.category() != std::system_category())
+        return reason == std::errc::no_such_file_or_directory;
+    return reason.value() == ERROR_FILE_NOT_FOUND || reason.value() == ERROR_PATH_NOT_FOUND;
+}
+
+std::string systemErrorText(std::error_code reason) {
+    if (!reason) return {};
+    if (reason.category() != std::system_category()) return reason.message();
     char text[256];
     // Without arguments to fill them, a message's inserts are left as they stand.
-    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, ::GetLastError(), 0, text, sizeof text, nullptr);
+    DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(reason.value()), 0, text, sizeof text, nullptr);
     return std::string(text, length);
 }
 

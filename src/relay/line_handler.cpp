@@ -59,7 +59,11 @@ bool LineHandler::handleLine(std::string_view line) {
     // The handler's own buffer, reused line after line, so a line costs no allocation.
     std::string& text = workingText;
     text.assign(received);
-    RuleResult result = applyRules(direction.rules, text, stringTagsPresent);
+    RuleResult result = applyRules(direction.rules, text, stringTagsPresent, settings.maxTextSize);
+    if (result.tooLong) {
+        log.writeLogEntry(eventMark, "Line dropped: its translation would pass " +
+                                         std::to_string(settings.maxTextSize) + " bytes");
+    }
     if (result.dropped) return true;
     if (text.empty()) {
         send(text);
@@ -67,7 +71,8 @@ bool LineHandler::handleLine(std::string_view line) {
     }
     if (firstTokenIs(text, "<readfile>")) {
         outputs.flush();
-        text = readFileAction(text.substr(std::min(text.size(), readFileWordLength)), log);
+        text = readFileAction(text.substr(std::min(text.size(), readFileWordLength)),
+                              settings.maxTextSize, log);
     }
     if (result.expandTags) expandStringTags(text, received);
     if (text.find_first_not_of('\n') == std::string::npos) return true;
@@ -86,7 +91,7 @@ bool LineHandler::runServerAction(const std::string& text) {
     if (stop) serverActions->stopServerAction();
     if (start) serverActions->startServerAction();
     // A copy text of several lines is one copy; its other lines are not sent.
-    if (copy) copyFileAction(text);
+    if (copy) copyFileAction(text, log);
     return true;
 }
 

@@ -14,23 +14,33 @@ namespace {
 // Replaces every occurrence of key, left to right, never searching inserted text again.
 // Since the search resumes behind each replacement, what it scans is always the untouched
 // rest of the original text, so one pass over the original gives the same result.
-void replaceAll(std::string& text, std::string_view key, std::string_view replacement) {
+// False, with text unchanged, when the result would hold more than maxSize bytes.
+bool replaceAll(std::string& text, std::string_view key, std::string_view replacement,
+                std::size_t maxSize = std::string::npos) {
     std::size_t found = text.find(key);
-    if (found == std::string::npos) return;
+    if (found == std::string::npos) return true;
+    // Each replacement adds this much; only a growing text can pass the bound.
+    const std::size_t growth =
+        replacement.size() > key.size() ? replacement.size() - key.size() : 0;
     std::string result;
     std::size_t copied = 0;
+    std::size_t size = text.size();
     for (; found != std::string::npos; found = text.find(key, copied)) {
+        size += growth;
+        if (size > maxSize) return false;
         result.append(text, copied, found - copied);
         result.append(replacement);
         copied = found + key.size();
     }
     result.append(text, copied);
     text.swap(result);
+    return true;
 }
 
 }  // namespace
 
-RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent) {
+RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
+                      std::size_t maxTextSize) {
     RuleResult result;
     if (table.empty()) return result;
     if (const KeyScanner* scanner = table.scanner(); scanner && scanner->provesKeyless(text))
@@ -50,7 +60,10 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
             result.expandTags = true;
             continue;
         }
-        replaceAll(text, rule.key, rule.replacement);
+        if (!replaceAll(text, rule.key, rule.replacement, maxTextSize)) {
+            result.dropped = result.tooLong = true;
+            return result;
+        }
         if (text.empty()) {
             result.dropped = true;
             return result;

@@ -7,14 +7,21 @@
 
 namespace varimux {
 
+// The most a translated text may hold unless the "[Varimux]" section says otherwise:
+// chained rules can double a text with each rule, and a line must never take all memory.
+inline constexpr std::size_t defaultMaxTextSize = 16 * 1024 * 1024;
+
 struct RuleResult {
     bool dropped = false;     // a replacement emptied the text: nothing is sent
     bool expandTags = false;  // a string-tag rule matched: run expandStringTags
+    bool tooLong = false;     // dropped because the text would have grown past its bound
 };
 
 // Applies the table's rules to text in key order. stringTagsPresent is the loader's flag:
-// only then can a replacement holding "<string" take over the whole text.
-RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent);
+// only then can a replacement holding "<string" take over the whole text. A text that
+// would grow past maxTextSize bytes is dropped.
+RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
+                      std::size_t maxTextSize = defaultMaxTextSize);
 
 // Fills "<string>" and "<string1>".."<string9>" from the line as it was received.
 void expandStringTags(std::string& text, std::string_view receivedLine);

@@ -2,9 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
 #include "rules/text_utils.h"
 
@@ -15,20 +12,10 @@ namespace {
 // Lines are read into a buffer of this size, terminating NUL included.
 constexpr std::size_t lineBufferSize = 512;
 
-enum class Section { none, client2Server, server2Client, settings, client2Client, server2Server };
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-std::optional<Section> sectionHeader(std::string_view line) {
-    static constexpr std::array<std::pair<std::string_view, Section>, 5> headers = {{
-        {"[Client2Server]", Section::client2Server},
-        {"[Server2Client]", Section::server2Client},
-        {"[Varimux]", Section::settings},
-        {"[Client2Client]", Section::client2Client},
-        {"[Server2Server]", Section::server2Server},
-    }};
-    for (const auto& [header, section] : headers) {
-        if (equalsIgnoringCase(line, header)) return section;
-    }
-    return std::nullopt;
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
 }
 
 std::string decodedValue(std::string_view text) {
@@ -38,119 +25,169 @@ std::string decodedValue(std::string_view text) {
     return value;
 }
 
-void assignSetting(SettingsKeys& settings, std::string_view key, std::string value) {
+bool isDecimalNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool TranslationLoader::takeLine(std::string_view line) {
+    ++lineNumber;
+    // An editor's mark of UTF-8, not text of the first line.
+    if (lineNumber == 1 && line.substr(0, byteOrderMark.size()) == byteOrderMark)
+        line.remove_prefix(byteOrderMark.size());
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() >= lineBufferSize) {
+        warn(
+            "the line is 512 bytes or longer, so loading stops here: this line and all "
+            "after it are ignored");
+        return false;
+    }
+    // Through the C string buffer a NUL inside the line ends its text.
+    std::array<char, lineBufferSize> buffer;
+    std::memcpy(buffer.data(), line.data(), line.size());
+    buffer[line.size()] = '\0';
+    readStrippedLine(trimInPlace(buffer.data()));
+    return true;
+}
+
+void TranslationLoader::readStrippedLine(std::string_view line) {
+    static constexpr std::array<std::pair<std::string_view, Section>, 5> headers = {{
+        {"[Client2Server]", Section::client2Server},
+        {"[Server2Client]", Section::server2Client},
+        {"[Varimux]", Section::settings},
+        {"[Client2Client]", Section::client2Client},
+        {"[Server2Server]", Section::server2Server},
+    }};
+    if (line.empty() || line.front() == ';') return;
+    for (const auto& [header, named] : headers) {
+        if (equalsIgnoringCase(line, header)) {
+            section = named;
+            return;
+        }
+    }
+    const std::size_t separator = line.find(":=");
+    if (line.front() == '[' && line.back() == ']' && separator == std::string_view::npos) {
+        warn(quoted(line) +
+             " is no section header (those are [Client2Server], [Server2Client], "
+             "[Client2Client], [Server2Server] and [Varimux]), so " +
+             (section == Section::none ? "the lines after it are ignored"
+                                       : "the lines after it join the section above"));
+        return;
+    }
+    if (section == Section::none) return;
+    if (separator == std::string_view::npos) {
+        warn("the line has no ':=' and is ignored");
+        return;
+    }
+    // The byte before the separator is dropped whatever it is; a separator at the very
+    // start leaves nothing to drop, and the whole line is the key.
+    const std::string key = trim(separator == 0 ? line : line.substr(0, separator - 1));
+    if (separator != 0 && line[separator - 1] != ' ' && line[separator - 1] != '\t') {
+        warn("no blank stands before ':=', so its last character is lost and the key reads " +
+             quoted(key) + (key.empty() ? ", which is ignored" : ""));
+    }
+    addPair(key, decodedValue(line.substr(separator + 2)));
+}
+
+void TranslationLoader::addPair(const std::string& key, std::string value) {
+    switch (section) {
+        case Section::client2Server:
+        case Section::server2Client:
+            if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
+            break;
+        case Section::settings:
+            assignSetting(key, std::move(value));
+            return;
+        default:
+            break;
+    }
+    // An empty key would match at every position of every line.
+    if (!key.empty()) ruleTable().add(key, std::move(value));
+}
+
+void TranslationLoader::assignSetting(std::string_view key, std::string value) {
+    SettingsKeys& settings = rules.settings;
+    const auto truthValue = [&](std::optional<bool>& field) {
+        if (!isKnownTruthWord(value)) {
+            warn(quoted(value) + " is no yes/no word (true, false, on, off, 1, 0), so " +
+                 std::string(key) + " counts as " + (parseBool(value) ? "true" : "false"));
+        }
+        field = parseBool(value);
+    };
     if (equalsIgnoringCase(key, "Priority")) {
         settings.priority = std::move(value);
+        settings.priorityLine = lineNumber;
     } else if (equalsIgnoringCase(key, "CommandLine")) {
         settings.commandLine = std::move(value);
     } else if (equalsIgnoringCase(key, "Debug")) {
         settings.debug = parseWholeNumber(value);
+        if (!isDecimalNumber(value) || *settings.debug > 3) {
+            warn("Debug takes 0, 1, 2 or 3, not " + quoted(value) + "; it counts as " +
+                 std::to_string(*settings.debug));
+        }
     } else if (equalsIgnoringCase(key, "Log")) {
         settings.logFile = std::move(value);
     } else if (equalsIgnoringCase(key, "Ctrl")) {
-        settings.passCtrl = parseBool(value);
+        truthValue(settings.passCtrl);
     } else if (equalsIgnoringCase(key, "TerminateHard")) {
-        settings.terminateHard = parseBool(value);
+        truthValue(settings.terminateHard);
     } else if (equalsIgnoringCase(key, "EndLineServer")) {
         settings.endLineServer = std::move(value);
     } else if (equalsIgnoringCase(key, "EndLineClient")) {
         settings.endLineClient = std::move(value);
     } else if (equalsIgnoringCase(key, "WorkingFolder")) {
         settings.workingFolder = std::move(value);
+    } else if (equalsIgnoringCase(key, "MaxTextSize")) {
+        const int size = parseWholeNumber(value);
+        if (isDecimalNumber(value) && size > 0) {
+            settings.maxTextSize = static_cast<std::size_t>(size);
+        } else {
+            warn("MaxTextSize takes a number of bytes above 0, not " + quoted(value) +
+                 "; the setting is ignored");
+        }
+    } else {
+        warn(quoted(key) + " is no [Varimux] setting and is ignored");
     }
 }
 
-class Loader {
-  public:
-    // Takes one stripped line of the file.
-    void readLine(std::string_view line) {
-        if (line.empty() || line.front() == ';') return;
-        if (const auto header = sectionHeader(line)) {
-            section = *header;
-            return;
-        }
-        const std::size_t separator = line.find(":=");
-        if (section == Section::none || separator == std::string_view::npos) return;
-        // The byte before the separator is dropped whatever it is; a separator at the very
-        // start leaves nothing to drop, and the whole line is the key.
-        const std::string key = trim(separator == 0 ? line : line.substr(0, separator - 1));
-        std::string value = decodedValue(line.substr(separator + 2));
-        addPair(key, std::move(value));
+TranslationTable& TranslationLoader::ruleTable() {
+    switch (section) {
+        case Section::client2Server:
+            return rules.client2Server;
+        case Section::server2Client:
+            return rules.server2Client;
+        case Section::client2Client:
+            return rules.client2Client;
+        default:
+            return rules.server2Server;
     }
+}
 
-    TranslationRules finish() {
-        for (TranslationTable* table : {&rules.client2Server, &rules.server2Client,
-                                        &rules.client2Client, &rules.server2Server}) {
-            table->seal();
-        }
-        return std::move(rules);
+void TranslationLoader::warn(std::string text) {
+    rules.warnings.push_back({lineNumber, std::move(text)});
+}
+
+TranslationRules TranslationLoader::finish() {
+    for (TranslationTable* table :
+         {&rules.client2Server, &rules.server2Client, &rules.client2Client, &rules.server2Server}) {
+        table->seal();
     }
-
-  private:
-    void addPair(const std::string& key, std::string value) {
-        switch (section) {
-            case Section::client2Server:
-            case Section::server2Client:
-                if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
-                break;
-            case Section::settings:
-                assignSetting(rules.settings, key, std::move(value));
-                return;
-            default:
-                break;
-        }
-        // An empty key would match at every position of every line.
-        if (!key.empty()) ruleTable().add(key, std::move(value));
-    }
-
-    TranslationTable& ruleTable() {
-        switch (section) {
-            case Section::client2Server:
-                return rules.client2Server;
-            case Section::server2Client:
-                return rules.server2Client;
-            case Section::client2Client:
-                return rules.client2Client;
-            default:
-                return rules.server2Server;
-        }
-    }
-
-    TranslationRules rules;
-    Section section = Section::none;
-};
-
-}  // namespace
+    return std::move(rules);
+}
 
 TranslationRules parseTranslationText(std::string_view contents) {
-    Loader loader;
-    std::array<char, lineBufferSize> buffer;
+    TranslationLoader loader;
     for (std::size_t start = 0; start < contents.size();) {
         const std::size_t lineFeed = contents.find('\n', start);
         const std::size_t end = lineFeed == std::string_view::npos ? contents.size() : lineFeed;
-        std::string_view line = contents.substr(start, end - start);
+        // A line longer than the reader's limit tells no more than its first bytes.
+        const std::string_view line =
+            contents.substr(start, std::min(end - start, translationLineReadLimit));
         start = end + 1;
-        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.size() >= lineBufferSize) {
-            break;  // a line that does not fit ends the reading, as at the end of the file
-        }
-        // Through the C string buffer a NUL inside the line ends its text.
-        std::memcpy(buffer.data(), line.data(), line.size());
-        buffer[line.size()] = '\0';
-        loader.readLine(trimInPlace(buffer.data()));
+        if (!loader.takeLine(line)) break;
     }
     return loader.finish();
-}
-
-TranslationRules loadTranslationFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        return parseTranslationText({});
-    }
-    const std::string contents{std::istreambuf_iterator<char>(file),
-                               std::istreambuf_iterator<char>()};
-    return parseTranslationText(contents);
 }
 
 }  // namespace varimux

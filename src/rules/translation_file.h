@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "rules/translation_table.h"
 
@@ -18,6 +21,18 @@ struct SettingsKeys {
     std::optional<std::string> endLineServer;
     std::optional<std::string> endLineClient;
     std::optional<std::string> workingFolder;
+    std::optional<std::size_t> maxTextSize;
+    // The line that set the priority, for a word only the caller can judge.
+    std::size_t priorityLine = 0;
+};
+
+// Something in the file that does not do what it seems to; line 0 is the file as a whole.
+// Warnings only describe: the rules are what they would be without them.
+struct LoadWarning {
+    std::size_t line = 0;
+    std::string text;
+
+    bool operator==(const LoadWarning&) const = default;
 };
 
 struct TranslationRules {
@@ -27,18 +42,54 @@ struct TranslationRules {
     TranslationTable server2Server;
     bool stringTagsPresent = false;
     SettingsKeys settings;
+    std::vector<LoadWarning> warnings;
 };
 
-// Reads the translation file; a file that cannot be opened gives empty rules. The tables
-// come back sealed.
-TranslationRules loadTranslationFile(const std::string& fileName);
+// A line of the file holds at most 511 bytes before its line end. A reader that hands
+// over this many bytes of a line, one more than 511 and a CR, has shown it too long.
+inline constexpr std::size_t translationLineReadLimit = 513;
 
-// The same reading over text already in memory (as the file's bytes).
+// Takes the file's lines one by one, so the file never needs to be in memory whole.
+class TranslationLoader {
+  public:
+    // One line without its LF, at most translationLineReadLimit bytes of it. False when
+    // this line ends the loading: no later line is read.
+    bool takeLine(std::string_view line);
+
+    // The tables come back sealed.
+    TranslationRules finish();
+
+  private:
+    enum class Section {
+        none,
+        client2Server,
+        server2Client,
+        settings,
+        client2Client,
+        server2Server
+    };
+
+    void readStrippedLine(std::string_view line);
+    void addPair(const std::string& key, std::string value);
+    void assignSetting(std::string_view key, std::string value);
+    TranslationTable& ruleTable();
+    void warn(std::string text);
+
+    TranslationRules rules;
+    std::size_t lineNumber = 0;
+    Section section = Section::none;
+};
+
+// The loading over text already in memory (as the file's bytes).
 TranslationRules parseTranslationText(std::string_view contents);
 
 // Decodes backslash escapes of a NUL-terminated buffer in place; returns the buffer.
 char* decodeEscapes(char* buffer);
 
 bool parseBool(std::string_view text);
+
+// True for the words parseBool reads as their plain meaning (true, false, on, off, 1, 0);
+// any other text is still read, but hardly as its writer meant.
+bool isKnownTruthWord(std::string_view text);
 
 }  // namespace varimux

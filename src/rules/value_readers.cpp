@@ -92,4 +92,11 @@ bool parseBool(std::string_view text) {
     return false;
 }
 
+bool isKnownTruthWord(std::string_view text) {
+    for (std::string_view word : {"true", "false", "on", "off", "1", "0"}) {
+        if (equalsIgnoringCase(text, word)) return true;
+    }
+    return false;
+}
+
 }  // namespace varimux

@@ -26,7 +26,9 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
 
 class TextFileReadLine : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(TextFileReadLine, GivesEachLineThenFalse) {
+constexpr std::size_t noBound = std::string::npos;
+
+TEST_P(TextFileReadLine, GivesEachLineThenTheEnd) {
     const ReadCase& c = GetParam();
     testing::TempDir dir;
     const std::string name = dir.file("text.txt");
@@ -35,25 +37,27 @@ TEST_P(TextFileReadLine, GivesEachLineThenFalse) {
     ASSERT_TRUE(file.open(name));
     Lines lines;
     std::string line;
-    while (file.readLine(line)) {
+    while (file.readLine(line, noBound) == TextFile::Read::line) {
         lines.push_back(line);
         ASSERT_LE(lines.size(), c.expected.size() + 1) << "does not stop";
     }
     EXPECT_EQ(lines, c.expected);
     EXPECT_EQ(line, "");
-    EXPECT_FALSE(file.readLine(line));
+    EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
 }
 
+// CR bytes stay for the reader to judge: the translation file keeps one inside a line,
+// a file read by a rule drops them.
 INSTANTIATE_TEST_SUITE_P(
     Table, TextFileReadLine,
-    ::testing::Values(ReadCase{"CrLfThenUnfinished", "a\r\nb", {"a", "b"}},
+    ::testing::Values(ReadCase{"CrLfThenUnfinished", "a\r\nb", {"a\r", "b"}},
                       ReadCase{"EmptyLineKept", "a\n\n", {"a", ""}}, ReadCase{"EmptyFile", "", {}},
-                      ReadCase{"LoneCrDropped", "a\rb\n", {"ab"}},
-                      ReadCase{"CrLfOnly", "\r\n", {""}}, ReadCase{"CrOnlyIsNoLine", "\r", {}},
+                      ReadCase{"LoneCrKept", "a\rb\n", {"a\rb"}},
+                      ReadCase{"CrLfOnly", "\r\n", {"\r"}}, ReadCase{"CrOnly", "\r", {"\r"}},
                       ReadCase{"UnfinishedOnly", "x", {"x"}},
                       ReadCase{"LongerThanOneRead",
                                std::string(70000, 'x') + "\r\n" + std::string(70000, 'y'),
-                               {std::string(70000, 'x'), std::string(70000, 'y')}}),
+                               {std::string(70000, 'x') + "\r", std::string(70000, 'y')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, OpensATrimmedName) {
@@ -63,8 +67,21 @@ TEST(TextFile, OpensATrimmedName) {
     TextFile file;
     ASSERT_TRUE(file.open("  " + name + "\t\r\n"));
     std::string line;
-    EXPECT_TRUE(file.readLine(line));
+    EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::line);
     EXPECT_EQ(line, "one");
+}
+
+// A line without end, or a file without end, costs no more than the bound.
+TEST(TextFile, ALineIsCutAtTheBound) {
+    testing::TempDir dir;
+    testing::writeFile(dir.file("long.txt"), "abc\n" + std::string(100000, 'x') + "\nend\n");
+    TextFile file;
+    ASSERT_TRUE(file.open(dir.file("long.txt")));
+    std::string line;
+    EXPECT_EQ(file.readLine(line, 3), TextFile::Read::line);
+    EXPECT_EQ(line, "abc");
+    EXPECT_EQ(file.readLine(line, 70000), TextFile::Read::cut);
+    EXPECT_EQ(line, std::string(70000, 'x'));
 }
 
 TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
@@ -75,7 +92,7 @@ TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
         TextFile file;
         EXPECT_FALSE(file.open(name));
         std::string line = "stale";
-        EXPECT_FALSE(file.readLine(line));
+        EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
         EXPECT_EQ(line, "");
     }
 }
@@ -88,13 +105,13 @@ TEST(TextFile, ReopeningStartsAfresh) {
     TextFile file;
     std::string line;
     ASSERT_TRUE(file.open(dir.file("one.txt")));
-    ASSERT_TRUE(file.readLine(line));
+    ASSERT_EQ(file.readLine(line, noBound), TextFile::Read::line);
     ASSERT_TRUE(file.open(dir.file("two.txt")));
-    ASSERT_TRUE(file.readLine(line));
+    ASSERT_EQ(file.readLine(line, noBound), TextFile::Read::line);
     EXPECT_EQ(line, "b");
-    EXPECT_FALSE(file.readLine(line));
+    EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
     EXPECT_FALSE(file.open(dir.file("missing.txt")));
-    EXPECT_FALSE(file.readLine(line));
+    EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
 }
 
 }  // namespace

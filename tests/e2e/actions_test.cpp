@@ -16,9 +16,8 @@ using Entries = std::vector<std::string>;
 // differs between systems (a name with < > is no name at all on Windows), without the
 // line end some systems put after it.
 std::string openingFailure(const ScratchFolder& folder, const std::string& name) {
-    varimux::platform::OwnedHandle none(
-        varimux::platform::openForReading((folder.path() / name).string()));
-    std::string reason = varimux::platform::systemErrorText();
+    std::string reason = varimux::platform::systemErrorText(
+        varimux::platform::openForReading((folder.path() / name).string()).error);
     return "Error opening file: " + reason.substr(0, reason.find_last_not_of("\r\n") + 1);
 }
 
@@ -63,6 +62,51 @@ TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
     EXPECT_EQ(folder.read("target.txt"), "copied\n");
     varimux.send("quit\n");
     varimux.finish();
+}
+
+// A copy that fails says why; one onto its own source would have emptied it.
+TEST(Actions, CopyFailuresAreLoggedAndLoseNothing) {
+    ScratchFolder folder;
+    folder.write("a.txt", "kept\n");
+    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.send("FILE a.txt a.txt\nFILE a.txt ./a.txt\nFILE missing.txt\nafter\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    varimux.send("quit\n");
+    varimux.finish();
+    EXPECT_EQ(folder.read("a.txt"), "kept\n");
+    Entries events = logEntries(folder.read("run.log"), '-');
+    ASSERT_GE(events.size(), 6u);
+    const std::string sameFile = "Error copying file: Source and destination are the same file";
+    EXPECT_EQ(events[3], sameFile);
+    EXPECT_EQ(events[4], sameFile);
+    EXPECT_EQ(events[5].substr(0, 20), "Error copying file: ");
+    EXPECT_GT(events[5].size(), 20u);
+}
+
+// Past its bound a text is dropped and a file read stops, each with a word in the log.
+TEST(Actions, TextsAndFilesStopAtTheirBound) {
+    ScratchFolder folder;
+    folder.write("big.txt", "one\ntwo\n" + std::string(100, 'x') + "\nlast\n");
+    std::string rules =
+        "[Varimux]\nMaxTextSize := 64\n[Client2Server]\nbig := <readfile> big.txt\n";
+    for (char c = 'A'; c < 'K'; ++c)
+        rules += std::string(1, c) + " := " + std::string(2, c + 1) + "\n";
+    folder.write("Varimux.ini", rules);
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.send("A\nE\nbig\nafter\n");
+    const std::string expected =
+        "ready\ngot[" + std::string(64, 'K') + "]\ngot[one]\ngot[two]\ngot[after]\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+    Entries events = logEntries(folder.read("run.log"), '-');
+    ASSERT_GE(events.size(), 6u);
+    EXPECT_EQ(Entries(events.begin() + 3, events.begin() + 6),
+              (Entries{"Line dropped: its translation would pass 64 bytes", "Open file:  big.txt",
+                       "File reading stopped: the file is longer than 64 bytes"}));
 }
 
 class Restart : public testing::Test {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,22 +23,17 @@ namespace {
 
 using varimux::platform::OwnedHandle;
 
-std::string readToEnd(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;  // a terminal whose other side is gone reads as EIO
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
+struct TerminalOptions {
+    bool noColour = false;   // NO_COLOR set for Varimux
+    bool readScreen = true;  // false: nobody reads the terminal until readScreen()
+};
 
 // Varimux started from a terminal of its own, as someone debugging it would start it;
 // its standard input and output stay pipes to the test, the client.
 class TerminalRun {
   public:
-    TerminalRun(const std::string& arguments, const ScratchFolder& folder) {
+    TerminalRun(const std::string& arguments, const ScratchFolder& folder,
+                TerminalOptions options = {}) {
         int master = -1, terminal = -1;
         EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
         termios raw;
@@ -61,12 +58,30 @@ class TerminalRun {
             ::dup2(static_cast<int>(inputRead.get()), 0);
             ::dup2(static_cast<int>(outputWrite.get()), 1);
             if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+            if (options.noColour) ::setenv("NO_COLOR", "1", 1);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(terminal);
-        screenReader =
-            std::thread([this] { screen = readToEnd(static_cast<int>(this->master.get())); });
+        if (options.readScreen) readScreen();
+    }
+
+    void readScreen() {
+        screenReader = std::thread([this] {
+            char buffer[4096];
+            for (ssize_t got;
+                 (got = ::read(static_cast<int>(master.get()), buffer, sizeof buffer)) != 0;) {
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) break;  // a terminal whose other side is gone reads as EIO
+                std::lock_guard<std::mutex> hold(lock);
+                screen.append(buffer, static_cast<std::size_t>(got));
+            }
+        });
+    }
+
+    std::string screenSoFar() {
+        std::lock_guard<std::mutex> hold(lock);
+        return screen;
     }
 
     void send(const std::string& bytes) { varimux::platform::writeAll(input.get(), bytes); }
@@ -95,19 +110,30 @@ class TerminalRun {
     OwnedHandle master, input, output;
     pid_t pid = -1;
     std::thread screenReader;
+    std::mutex lock;
     std::string screen;
 };
 
-const std::string blue = "\x1b[94m", red = "\x1b[91m", green = "\x1b[92m";
+const std::string blue = "\x1b[94m", red = "\x1b[91m", green = "\x1b[92m", reset = "\x1b[0m";
+
+// A line as the console shows it: its colour ends before its line end, so what the user
+// types next on the terminal is not coloured.
+std::string shown(const std::string& colour, const std::string& line,
+                  const std::string& end = "\n") {
+    return colour + line + reset + end;
+}
 
 TEST(DebugConsole, ShowsEachSidesTrafficInItsColourOnTheTerminal) {
     struct Case {
         int mask;
         std::string traffic;
     } cases[] = {
-        {1, red + "ready\r\n" + blue + "hi\n" + red + "got[HI\\x0d]\r\n" + blue + "quit\n"},
-        {2, red + "ready\n" + blue + "HI\r\n" + red + "got[HI\\x0d]\n" + blue + "quit\r\n"},
-        {3, red + "ready\r\n" + blue + "HI\r\n" + red + "got[HI\\x0d]\r\n" + blue + "quit\r\n"},
+        {1, shown(red, "ready", "\r\n") + shown(blue, "hi") + shown(red, "got[HI\\x0d]", "\r\n") +
+                shown(blue, "quit")},
+        {2, shown(red, "ready") + shown(blue, "HI", "\r\n") + shown(red, "got[HI\\x0d]") +
+                shown(blue, "quit", "\r\n")},
+        {3, shown(red, "ready", "\r\n") + shown(blue, "HI", "\r\n") +
+                shown(red, "got[HI\\x0d]", "\r\n") + shown(blue, "quit", "\r\n")},
     };
     for (const Case& test : cases) {
         ScratchFolder folder;
@@ -119,12 +145,69 @@ TEST(DebugConsole, ShowsEachSidesTrafficInItsColourOnTheTerminal) {
         varimux.send("hi\n");
         varimux.expect("got[HI\\x0d]\r\n");
         varimux.send("quit\n");
-        EXPECT_EQ(varimux.finish(), green + "Starting server: " + testServerCommand() + "\n" +
-                                        green + "Priority class set to normal\n" + green +
-                                        "Thread priority set to normal\n" + test.traffic +
-                                        "\x1b[0m")
+        EXPECT_EQ(varimux.finish(), shown(green, "Starting server: " + testServerCommand()) +
+                                        shown(green, "Priority class set to normal") +
+                                        shown(green, "Thread priority set to normal") +
+                                        test.traffic)
             << "mask " << test.mask;
     }
+}
+
+// A server's escape sequences (a window title, a cleared screen) are shown, not obeyed.
+TEST(DebugConsole, ControlBytesAreShownVisibly) {
+    ScratchFolder folder;
+    TerminalRun varimux("/d 2 " + testServerCommand(), folder);
+    varimux.expect("ready\n");
+    // ESC ] 0 ; t BEL, ESC [ 2 J, DEL, and U+009B (a C1 control) between a and b.
+    varimux.send("emit:1b5d303b7407411b5b324a7f61c29b620a\nquit\n");
+    varimux.expect(
+        "\x1b]0;t\x07"
+        "A\x1b[2J\x7f"
+        "a\xc2\x9b"
+        "b\n");
+    const std::string screen = varimux.finish();
+    EXPECT_NE(screen.find(shown(red, "^[]0;t^GA^[[2J^?aM-^[b")), std::string::npos) << screen;
+}
+
+TEST(DebugConsole, NoColourGivesPlainTextWithTheLogsMarks) {
+    ScratchFolder folder;
+    TerminalRun varimux("/d 3 " + testServerCommand(), folder, {.noColour = true});
+    varimux.expect("ready\n");
+    varimux.send("hi\n");
+    varimux.expect("got[hi]\n");
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), "- Starting server: " + testServerCommand() +
+                                    "\n- Priority class set to normal\n"
+                                    "- Thread priority set to normal\n"
+                                    "< ready\n> hi\n< got[hi]\n> quit\n");
+}
+
+// A terminal nobody reads must not hold up the relay: the console drops what the
+// terminal does not take and says so once, when it is read again.
+TEST(DebugConsole, ATerminalNobodyReadsHoldsNothingUp) {
+    ScratchFolder folder;
+    TerminalRun varimux("/d 3 " + testServerCommand(), folder, {.readScreen = false});
+    varimux.expect("ready\n");
+    varimux.send("burst:20000\n");
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    varimux.expect(lines);
+    varimux.readScreen();
+    const std::string notice = "Debug output was dropped: nobody read this terminal for a while";
+    for (int tries = 0; tries < 1000 && varimux.screenSoFar().find(notice) == std::string::npos;
+         ++tries) {
+        varimux.send("again\n");
+        varimux.expect("got[again]\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    varimux.send("burst:20000\n");
+    varimux.expect(lines);
+    varimux.send("quit\n");
+    const std::string screen = varimux.finish();
+    const std::size_t first = screen.find(notice);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(screen.find(notice, first + 1), std::string::npos) << "told more than once";
 }
 
 TEST(DebugConsole, WithoutATerminalVarimuxRunsWithoutOne) {

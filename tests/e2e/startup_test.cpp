@@ -44,6 +44,86 @@ TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "option.log"));
 }
 
+// Standard error reaches the test on the same pipe as the client's output; what
+// Varimux tells a person comes before anything its server says.
+void expectTold(const std::string& output, const std::string& opening, const std::string& closing) {
+    EXPECT_EQ(output.substr(0, opening.size()), opening) << output;
+    EXPECT_GT(output.size(), opening.size() + closing.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), closing.size())), closing)
+        << output;
+}
+
+// Only the default file may be missing without a word; the run goes on without rules.
+TEST(Startup, ATranslationFileThatCannotBeReadIsToldAndTheRunGoesOn) {
+    struct Case {
+        std::string arguments;
+        std::string told;  // the file as named, or nothing
+    };
+    for (const Case& c : {Case{"", ""}, Case{"/t nothere.ini", "nothere.ini"},
+                          Case{"/t folder", "folder"}, Case{"", "Varimux.ini"}}) {
+        ScratchFolder folder;
+        std::filesystem::create_directory(folder.path() / "folder");
+        if (c.told == "Varimux.ini") std::filesystem::create_directory(folder.path() / c.told);
+        VarimuxSession varimux(c.arguments + " " + testServerCommand("lines done"), folder.path());
+        const std::string output = varimux.finish();
+        EXPECT_EQ(varimux.exitCode(), 0);
+        if (c.told.empty()) {
+            EXPECT_EQ(output, "done\n");
+        } else {
+            expectTold(output, "varimux: " + c.told + ": cannot be read (",
+                       "), so no rules are loaded.\ndone\n");
+        }
+    }
+}
+
+TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
+    const auto summary = [](const std::string& client2Client) {
+        return "[Client2Server]: 2 rules, 1 with string tags\n"
+               "[Server2Client]: 0 rules, 0 with string tags\n"
+               "[Client2Client]: " +
+               client2Client +
+               "\n"
+               "[Server2Server]: 0 rules\n"
+               "Settings in force:\n"
+               "  Priority := high\n"
+               "  Debug := 0\n"
+               "  Log := (none)\n"
+               "  Ctrl := off\n"
+               "  TerminateHard := off\n"
+               "  EndLineServer := \\r\\n\n"
+               "  EndLineClient := \\n\n"
+               "  MaxTextSize := 4096\n"
+               "Command line: server --quiet\n";
+    };
+    const std::string rules =
+        "[Varimux]\nCommandLine := server --quiet\nPriority := high\nCtrl := off\n"
+        "EndLineServer := \\r\\n\nMaxTextSize := 4096\n"
+        "[Client2Server]\nsay := said <string>\nhello := bonjour\n[Client2Client]\nping := pong\n";
+    struct Case {
+        std::string file;
+        std::string arguments;
+        std::string output;
+        int exitCode;
+    };
+    for (const Case& c :
+         {Case{rules, "--check", "Translation file: Varimux.ini\n" + summary("1 rule"), 0},
+          Case{rules + "[Client2Sever]\nhello:=salut\n", "--check other.ini",
+               "varimux: other.ini, line 12: '[Client2Sever]' is no section header (those are "
+               "[Client2Server], [Server2Client], [Client2Client], [Server2Server] and "
+               "[Varimux]), so the lines after it join the section above.\n"
+               "varimux: other.ini, line 13: no blank stands before ':=', so its last "
+               "character is lost and the key reads 'hell'.\n"
+               "Translation file: other.ini\n" +
+                   summary("2 rules"),  // the unknown header's pair joins the section above
+               1}}) {
+        ScratchFolder folder;
+        folder.write(c.arguments == "--check" ? "Varimux.ini" : "other.ini", c.file);
+        VarimuxSession varimux(c.arguments, folder.path());
+        EXPECT_EQ(varimux.finish(), c.output);
+        EXPECT_EQ(varimux.exitCode(), c.exitCode);
+    }
+}
+
 TEST(Startup, AServerThatCannotStartIsAFailure) {
     const std::string tooLong = "/nonexistent/" + std::string(247, 'x');  // 260 characters
     struct Case {
@@ -73,7 +153,11 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     VarimuxSession first("/l run.log " + testServerCommand(), folder.path());
     first.waitForOutput("ready\n");
     VarimuxSession second("/l run.log " + testServerCommand("lines second"), folder.path());
-    EXPECT_EQ(second.finish(), "second\n");
+    // The second run says on standard error why it keeps no log, before its server
+    // starts; the session reads standard error on the same pipe as the client's output.
+    // The reason is the system's own words.
+    expectTold(second.finish(), "varimux: the log run.log cannot be opened (",
+               "), so this run keeps no log.\nsecond\n");
     first.send("quit\n");
     first.finish();
     std::string log = folder.read("run.log");

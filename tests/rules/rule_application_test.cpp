@@ -111,6 +111,30 @@ TEST(ApplyRulesTest, UnsealedTableGivesTheSameResult) {
     EXPECT_EQ(text, "emu");
 }
 
+// Chained doubling rules (A := BB, B := CC, ...) turn one byte into 2^n bytes.
+TEST(ApplyRulesTest, ATextThatWouldPassItsBoundIsDropped) {
+    TranslationTable table;
+    for (char c = 'A'; c < 'Z'; ++c)
+        table.add(std::string(1, c), std::string(2, c + 1));
+    table.seal();
+    struct Case {
+        std::size_t bound;
+        std::string line;
+        bool tooLong;
+    };
+    for (const Case& c :
+         {Case{defaultMaxTextSize, "A", true}, Case{1024, "P", false}, Case{1024, "PP", true},
+          Case{4, "X", false}, Case{4, "W", true}, Case{3, "shrink Y", true}}) {
+        std::string text = c.line;
+        const RuleResult result = applyRules(table, text, false, c.bound);
+        EXPECT_EQ(result.tooLong, c.tooLong) << c.line << " within " << c.bound;
+        EXPECT_EQ(result.dropped, c.tooLong);
+        if (!c.tooLong) {
+            EXPECT_EQ(text.size(), std::size_t{1} << ('Z' - c.line[0]));
+        }
+    }
+}
+
 struct TagCase {
     std::string text;
     std::string receivedLine;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,24 +185,89 @@ TEST(TranslationFileTest, TablesComeBackSealed) {
     }
 }
 
-TEST(LoadTranslationFileTest, ReadsTheFileAsBytes) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "rules_load_test.ini";
-    {
-        std::ofstream file(path, std::ios::binary);
-        file << "[Client2Server]\r\nquit := bye\\r\r\n\x1A\r\n[Varimux]\r\nCtrl := 0";
-    }
-    const TranslationRules rules = loadTranslationFile(path.string());
-    std::filesystem::remove(path);
-    EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"quit", "bye\r"}}));
-    EXPECT_EQ(rules.settings.passCtrl, false);
+struct WarningCase {
+    const char* name;
+    std::string text;
+    std::vector<LoadWarning> expected;
+};
+
+}  // namespace
+
+void PrintTo(const LoadWarning& w, std::ostream* out) {
+    *out << w.line << ": " << w.text;
 }
 
-TEST(LoadTranslationFileTest, MissingFileGivesEmptyRules) {
-    const TranslationRules rules = loadTranslationFile("no/such/dir/Varimux.ini");
-    EXPECT_TRUE(rules.client2Server.empty() && rules.server2Client.empty() &&
-                rules.client2Client.empty() && rules.server2Server.empty());
-    EXPECT_FALSE(rules.stringTagsPresent);
-    EXPECT_FALSE(rules.settings.commandLine.has_value());
+namespace {
+
+void PrintTo(const WarningCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoadWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+// Warnings describe what the file does; the rules stay what they are without them.
+TEST_P(LoadWarnings, NameTheLineAndWhatItDoes) {
+    EXPECT_EQ(parseTranslationText(GetParam().text).warnings, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadWarnings,
+    ::testing::Values(
+        WarningCase{"WellFormed",
+                    "; rules\n[Varimux]\nCtrl := off\nDebug := 3\nPriority := x\n"
+                    "MaxTextSize := 100\n[Client2Server]\na := b\nk\t:= v\n:= whole\n",
+                    {}},
+        WarningCase{"UnknownHeader",
+                    "[Notes]\n[Client2Server]\n[Cleint2Server]\na := 1\n",
+                    {{1,
+                      "'[Notes]' is no section header (those are [Client2Server], "
+                      "[Server2Client], [Client2Client], [Server2Server] and [Varimux]), so "
+                      "the lines after it are ignored"},
+                     {3,
+                      "'[Cleint2Server]' is no section header (those are [Client2Server], "
+                      "[Server2Client], [Client2Client], [Server2Server] and [Varimux]), so "
+                      "the lines after it join the section above"}}},
+        WarningCase{"NoSeparator",
+                    "outside\n[Server2Client]\nhello bonjour\n[Varimux]\nDebug 1\n",
+                    {{3, "the line has no ':=' and is ignored"},
+                     {5, "the line has no ':=' and is ignored"}}},
+        WarningCase{"KeyLosesItsLastCharacter",
+                    "[Client2Server]\nhello:=bonjour\na:=x\n",
+                    {{2,
+                      "no blank stands before ':=', so its last character is lost and the "
+                      "key reads 'hell'"},
+                     {3,
+                      "no blank stands before ':=', so its last character is lost and the "
+                      "key reads '', which is ignored"}}},
+        WarningCase{"LongLineEndsTheLoading",
+                    "[Client2Server]\r\n" + std::string(506, 'x') + " := v\r\n" +
+                        std::string(512, 'y') + "\nlater := ignored\n",
+                    {{3,
+                      "the line is 512 bytes or longer, so loading stops here: this line and "
+                      "all after it are ignored"}}},
+        WarningCase{"Settings",
+                    "[Varimux]\nColour := red\nCtrl := yes\nTerminateHard := True\n"
+                    "Debug := 7\nDebug := x\nMaxTextSize := 0\n",
+                    {{2, "'Colour' is no [Varimux] setting and is ignored"},
+                     {3,
+                      "'yes' is no yes/no word (true, false, on, off, 1, 0), so Ctrl counts "
+                      "as false"},
+                     {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
+                     {6, "Debug takes 0, 1, 2 or 3, not 'x'; it counts as 0"},
+                     {7,
+                      "MaxTextSize takes a number of bytes above 0, not '0'; the setting is "
+                      "ignored"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranslationFileTest, AByteOrderMarkStartsNoText) {
+    const TranslationRules rules =
+        parseTranslationText("\xEF\xBB\xBF[Client2Server]\nhello := bonjour\n\xEF\xBB\xBFx := y\n");
+    EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"hello", "bonjour"}, {"\xEF\xBB\xBFx", "y"}}));
+    EXPECT_TRUE(rules.warnings.empty());
+}
+
+TEST(TranslationFileTest, MaxTextSizeIsASetting) {
+    EXPECT_EQ(parseTranslationText("[Varimux]\nmaxtextsize := 4096\n").settings.maxTextSize, 4096u);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "driver/rules_file.h"
+
+#include "diag/text_file.h"
+#include "driver/warnings.h"
+#include "platform/files.h"
+
+namespace varimux {
+
+TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMissing) {
+    TranslationLoader loader;
+    TextFile file;
+    if (!file.open(fileName)) {
+        TranslationRules rules = loader.finish();
+        if (!mayBeMissing || !platform::namesNoFile(file.openFailure())) {
+            rules.warnings.push_back({0, "cannot be read (" + reasonText(file.openFailure()) +
+                                             "), so no rules are loaded"});
+        }
+        return rules;
+    }
+    std::string line;
+    while (file.readLine(line, translationLineReadLimit) != TextFile::Read::ended &&
+           loader.takeLine(line)) {
+    }
+    return loader.finish();
+}
+
+}  // namespace varimux

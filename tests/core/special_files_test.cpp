@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "diag/log.h"
+#include "diag/text_file.h"
+#include "driver/rules_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "temp_dir.h"
+
+namespace varimux {
+namespace {
+
+// Files that are no regular files: each would block an open or a read, or never end.
+class SpecialFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        testing::writeFile(dir.file("plain.txt"), "plain\n");
+    }
+
+    testing::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+};
+
+TEST_F(SpecialFiles, ReadingOpensOnlyRegularFilesAndSaysWhy) {
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{dir.path().string(), "Is a directory"},
+          Case{dir.file("missing.txt"), "No such file or directory"},
+          Case{fifo, "Not a regular file"}, Case{"/dev/zero", "Not a regular file"}}) {
+        TextFile file;
+        EXPECT_FALSE(file.open(c.name)) << c.name;
+        EXPECT_EQ(platform::systemErrorText(file.openFailure()), c.reason) << c.name;
+    }
+    TextFile file;
+    EXPECT_TRUE(file.open(dir.file("plain.txt")));
+}
+
+// Without a reader a FIFO would hold the log's open for ever.
+TEST_F(SpecialFiles, TheLogIsARegularFileOrNone) {
+    for (const std::string& name : {fifo, std::string("/dev/null"), dir.path().string()}) {
+        Log log(platform::tickCount);
+        EXPECT_FALSE(log.open(name)) << name;
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_NE(log.openFailure(), std::error_code()) << name;
+    }
+}
+
+TEST_F(SpecialFiles, ATranslationFileThatIsNoneLoadsNoRulesAndSaysWhy) {
+    struct Case {
+        std::string name;
+        bool mayBeMissing;
+        std::vector<LoadWarning> warnings;
+    };
+    for (const Case& c :
+         {Case{dir.path().string(),
+               true,
+               {{0, "cannot be read (Is a directory), so no rules are loaded"}}},
+          Case{fifo, false, {{0, "cannot be read (Not a regular file), so no rules are loaded"}}},
+          Case{"/dev/zero",
+               false,
+               {{0, "cannot be read (Not a regular file), so no rules are loaded"}}},
+          Case{dir.file("missing.ini"),
+               false,
+               {{0, "cannot be read (No such file or directory), so no rules are loaded"}}},
+          // Only the default name may be missing without a word.
+          Case{dir.file("missing.ini"), true, {}}}) {
+        const TranslationRules rules = loadTranslationFile(c.name, c.mayBeMissing);
+        EXPECT_TRUE(rules.client2Server.empty());
+        EXPECT_FALSE(rules.settings.commandLine);
+        EXPECT_EQ(rules.warnings.size(), c.warnings.size()) << c.name;
+        for (std::size_t i = 0; i < std::min(rules.warnings.size(), c.warnings.size()); ++i) {
+            EXPECT_EQ(rules.warnings[i].line, c.warnings[i].line);
+            EXPECT_EQ(rules.warnings[i].text, c.warnings[i].text) << c.name;
+        }
+    }
+}
+
+TEST_F(SpecialFiles, ACopyOntoItselfIsRefusedByAnyName) {
+    ASSERT_EQ(::link(dir.file("plain.txt").c_str(), dir.file("hard.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("plain.txt", dir.file("soft.txt").c_str()), 0);
+    for (const std::string& destination :
+         {dir.file("plain.txt"), dir.path().string() + "/./plain.txt", dir.file("hard.txt"),
+          dir.file("soft.txt")}) {
+        EXPECT_EQ(platform::systemErrorText(platform::copyFile(dir.file("plain.txt"), destination)),
+                  "Source and destination are the same file")
+            << destination;
+        EXPECT_EQ(testing::readFile(dir.file("plain.txt")), "plain\n");
+    }
+    EXPECT_NE(platform::copyFile(fifo, dir.file("copy.txt")), std::error_code());
+    EXPECT_NE(platform::copyFile(dir.file("plain.txt"), fifo), std::error_code());
+}
+
+TEST_F(SpecialFiles, ACopyCarriesThePermissionsButNoSpecialBits) {
+    const std::string source = dir.file("program");
+    testing::writeFile(source, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(source.c_str(), 06755 | S_ISVTX), 0);
+    testing::writeFile(dir.file("old"), "longer old contents\n");
+    for (const std::string& destination : {dir.file("new"), dir.file("old")}) {
+        ASSERT_EQ(platform::copyFile(source, destination), std::error_code()) << destination;
+        struct stat info;
+        ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0755u) << destination;
+        EXPECT_EQ(testing::readFile(destination), "#!/bin/sh\n");
+    }
+}
+
+}  // namespace
+}  // namespace varimux

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "varimux_session.h"
+
+namespace e2e {
+namespace {
+
+// A FIFO nobody writes or reads held every open of it for ever: as the translation file,
+// as the log, and as a file a rule reads. Each is refused now and the run goes on.
+TEST(SpecialFiles, AFifoHoldsUpNothing) {
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+    folder.write("Varimux.ini", "[Server2Client]\ngot[menu] := <readfile> fifo\n");
+    {
+        VarimuxSession varimux("/t fifo " + testServerCommand("lines done"), folder.path());
+        EXPECT_EQ(varimux.finish(),
+                  "varimux: fifo: cannot be read (Not a regular file), so no rules are loaded.\n"
+                  "done\n");
+    }
+    {
+        VarimuxSession varimux("/l fifo " + testServerCommand("lines done"), folder.path());
+        EXPECT_EQ(varimux.finish(),
+                  "varimux: the log fifo cannot be opened (Not a regular file), so this run "
+                  "keeps no log.\ndone\n");
+    }
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.send("menu\nafter\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    varimux.send("quit\n");
+    varimux.finish();
+    std::vector<std::string> events = logEntries(folder.read("run.log"), '-');
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events[3], "Open file:  fifo");
+    EXPECT_EQ(events[4], "Error opening file: Not a regular file");
+}
+
+}  // namespace
+}  // namespace e2e
