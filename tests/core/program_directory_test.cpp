@@ -4,7 +4,7 @@
 #include <string>
 
 #include "process/server_process.h"
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -23,7 +23,7 @@ class ProgramDirectory : public ::testing::Test {
         prefix = directory.string() + "/";
     }
 
-    testing::TempDir root;
+    testing::ScratchFolder root;
     fs::path directory;
     std::string prefix;
 };

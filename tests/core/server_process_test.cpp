@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/priority.h"
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -131,7 +131,7 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 }
 
 TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
-    testing::TempDir root;
+    testing::ScratchFolder root;
     fs::path directory = root.path() / "dir with blanks";
     fs::create_directory(directory);
     const std::string program = (directory / "my prog").string();

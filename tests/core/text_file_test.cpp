@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -28,7 +28,7 @@ class TextFileReadLine : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextFileReadLine, GivesEachLineThenFalse) {
     const ReadCase& c = GetParam();
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string name = dir.file("text.txt");
     testing::writeFile(name, c.contents);
     TextFile file;
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, OpensATrimmedName) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string name = dir.file("named.txt");
     testing::writeFile(name, "one\n");
     TextFile file;
@@ -68,7 +68,7 @@ TEST(TextFile, OpensATrimmedName) {
 }
 
 TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     for (const std::string& name :
          {dir.file("missing.txt"), std::string(), std::string(" \t "), dir.path().string()}) {
         SCOPED_TRACE(name);
@@ -82,7 +82,7 @@ TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
 
 // A file object is reused by opening the next file: nothing of the first may remain.
 TEST(TextFile, ReopeningStartsAfresh) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     testing::writeFile(dir.file("one.txt"), std::string(10, 'a') + "\nrest\n");
     testing::writeFile(dir.file("two.txt"), "b\n");
     TextFile file;
