@@ -36,17 +36,26 @@ bool scanArguments(const std::vector<std::string>& arguments, RunSettings& setti
             }
             continue;
         }
-        // Arguments are joined with one blank each, as they were split, without quotes.
-        settings.commandLine = word;
-        while (i < arguments.size())
-            settings.commandLine += " " + arguments[i++];
+        settings.commandWords.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) - 1,
+                                     arguments.end());
+        settings.commandLine = platform::ServerCommand::fromWords(settings.commandWords).text();
+        break;
     }
     return true;
 }
 
+platform::ServerCommand serverCommand(const RunSettings& settings) {
+    if (!settings.commandWords.empty())
+        return platform::ServerCommand::fromWords(settings.commandWords);
+    return platform::ServerCommand::fromText(trim(settings.commandLine));
+}
+
 void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {
     if (keys.priority) settings.priority = *keys.priority;
-    if (keys.commandLine) settings.commandLine = *keys.commandLine;
+    if (keys.commandLine) {
+        settings.commandLine = *keys.commandLine;
+        settings.commandWords.clear();
+    }
     if (keys.debug) settings.debug = *keys.debug;
     if (keys.logFile) settings.logFile = *keys.logFile;
     if (keys.passCtrl) settings.passCtrl = *keys.passCtrl;

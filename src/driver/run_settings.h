@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -19,7 +20,12 @@ struct RunSettings {
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
     std::string commandLine;
+    // The words commandLine was joined from; empty when it came from the file.
+    std::vector<std::string> commandWords;
 };
+
+// The server's command: the argument words as they are, or the file's text, trimmed.
+platform::ServerCommand serverCommand(const RunSettings& settings);
 
 // Reads the options; the first word that is not one starts the server command line.
 // False when an option that takes a value has none.

@@ -10,6 +10,7 @@ namespace varimux::platform {
 // Taken once: the handles Varimux itself was started with.
 Handle standardInput();
 Handle standardOutput();
+Handle standardError();
 
 // An anonymous pipe whose ends no child inherits.
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd);

@@ -15,6 +15,9 @@ Handle standardInput() {
 Handle standardOutput() {
     return STDOUT_FILENO;
 }
+Handle standardError() {
+    return STDERR_FILENO;
+}
 
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
     int ends[2];

@@ -11,6 +11,7 @@ namespace {
 // moment, and Varimux must keep talking to its own client meanwhile.
 const Handle ownInput = fromWin32(::GetStdHandle(STD_INPUT_HANDLE));
 const Handle ownOutput = fromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
+const Handle ownError = fromWin32(::GetStdHandle(STD_ERROR_HANDLE));
 
 }  // namespace
 
@@ -19,6 +20,9 @@ Handle standardInput() {
 }
 Handle standardOutput() {
     return ownOutput;
+}
+Handle standardError() {
+    return ownError;
 }
 
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {

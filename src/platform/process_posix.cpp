@@ -63,11 +63,22 @@ std::string locateProgram(const std::string& name) {
     }
 }
 
+std::error_code lastError() {
+    return std::error_code(errno, std::system_category());
+}
+
 struct Pipe {
     OwnedHandle readEnd;
     OwnedHandle writeEnd;
     bool open() { return createPipe(readEnd, writeEnd); }
 };
+
+// In the forked child: tells the parent why the start failed.
+[[noreturn]] void reportFailure(int failureReport) {
+    int reason = errno;
+    (void)!::write(failureReport, &reason, sizeof reason);
+    ::_exit(127);
+}
 
 // Runs in the forked child, where only async-signal-safe calls are allowed.
 [[noreturn]] void becomeChild(int input, int output, int failureReport, const char* directory,
@@ -81,23 +92,24 @@ struct Pipe {
     ::setpriority(PRIO_PROCESS, 0, nice);
     if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
         ::dup2(output, STDERR_FILENO) < 0) {
-        ::_exit(127);
+        reportFailure(failureReport);
     }
     // Descriptors Varimux inherited from its own parent are not the server's business.
     // Marked rather than closed, so the failure report stays open up to the exec.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (directory != nullptr) (void)!::chdir(directory);
     ::execv(program, arguments);
-    int reason = errno;
-    (void)!::write(failureReport, &reason, sizeof reason);
-    ::_exit(127);
+    reportFailure(failureReport);
 }
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
-    std::optional<ParsedCommandLine> parsed = parseCommandLine(request.commandLine, locateProgram);
-    if (!parsed) return std::nullopt;
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
+    if (!parsed) {
+        reason = std::make_error_code(std::errc::no_such_file_or_directory);
+        return std::nullopt;
+    }
     std::string program = fullPathName(parsed->program);
     std::vector<char*> arguments;
     for (std::string& argument : parsed->arguments)
@@ -105,13 +117,19 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
-    if (!toChild.open() || !fromChild.open() || !failure.open()) return std::nullopt;
+    if (!toChild.open() || !fromChild.open() || !failure.open()) {
+        reason = lastError();
+        return std::nullopt;
+    }
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
 
     pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
+    if (pid < 0) {
+        reason = lastError();
+        return std::nullopt;
+    }
     if (pid == 0) {
         becomeChild(static_cast<int>(toChild.readEnd.get()),
                     static_cast<int>(fromChild.writeEnd.get()),
@@ -119,15 +137,16 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
                     arguments.data());
     }
     failure.writeEnd.reset();
-    int reason = 0;
+    int childError = 0;
     ssize_t got;
-    while ((got = ::read(static_cast<int>(failure.readEnd.get()), &reason, sizeof reason)) < 0 &&
+    while ((got = ::read(static_cast<int>(failure.readEnd.get()), &childError, sizeof childError)) <
+               0 &&
            errno == EINTR) {
     }
     if (got > 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        errno = reason;
+        reason = std::error_code(childError, std::system_category());
         return std::nullopt;
     }
     SpawnedChild child;
@@ -138,6 +157,12 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;
+}
+
+std::string describeCommand(const ServerCommand& command) {
+    if (command.words().empty()) return command.text();
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
+    return parsed ? quoteForShell(parsed->arguments) : command.text();
 }
 
 WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {

@@ -3,49 +3,9 @@
 #include "platform/io.h"
 #include "platform/priority.h"
 #include "platform/process.h"
-#include "rules/text_utils.h"
+#include "process/program_file.h"
 
 namespace varimux {
-
-namespace {
-
-constexpr std::size_t maxPath = 260;
-
-// Blanks in the sense of cutting a command line back: every byte up to the space, and
-// every byte from 128 up (signed, they are negative).
-bool isCutBlank(char c) {
-    return static_cast<signed char>(c) <= 32;
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           equalsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-}  // namespace
-
-std::string resolveProgramDirectory(const std::string& commandLine) {
-    std::string work = platform::fullPathName(commandLine);
-    if (work.empty() || work.size() >= maxPath) return {};
-    const std::string suffix = platform::executableSuffix;
-    for (;;) {
-        std::string candidate = work;
-        if (!endsWithIgnoringCase(candidate, suffix)) candidate += suffix;
-        if (candidate.size() > maxPath - 1) return {};
-        if (platform::programFileExists(candidate)) {
-            std::string found = platform::fullPathName(candidate);
-            std::size_t separator = found.size();
-            while (separator > 0 && !platform::isPathSeparator(found[separator - 1]))
-                --separator;
-            return separator == 0 ? std::string() : found.substr(0, separator);
-        }
-        std::size_t blank = work.size();
-        while (blank > 0 && !isCutBlank(work[blank - 1]))
-            --blank;
-        if (blank == 0) return {};
-        work.resize(blank - 1);
-    }
-}
 
 ServerProcess::ServerProcess()
     : serverPriorityClass(platform::currentPriorityClass()),
@@ -55,11 +15,17 @@ ServerProcess::~ServerProcess() {
     stop(false);
 }
 
-std::uint32_t ServerProcess::start(const std::string& commandLine) {
+std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
+                                   std::error_code& reason) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<platform::SpawnedChild> child =
-        platform::spawnChild({commandLine, resolveProgramDirectory(commandLine),
-                              serverPriorityClass, serverThreadPriority});
+    std::optional<ProgramFile> program = findProgramFile(command.text());
+    platform::SpawnRequest request{command, {}, {}, {}, serverPriorityClass, serverThreadPriority};
+    if (program) {
+        request.programFile = program->path;
+        request.textAfterProgram = program->rest;
+        request.workingDirectory = program->directory;
+    }
+    std::optional<platform::SpawnedChild> child = platform::spawnChild(request, reason);
     if (!child) return 0;
     process = child->process;
     thread = child->thread;

@@ -7,14 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/handle.h"
 
 namespace varimux {
-
-// The directory, with its trailing separator, of the program file that an unquoted
-// command line names, even when the program's path holds blanks; empty when none.
-std::string resolveProgramDirectory(const std::string& commandLine);
 
 // The one server child: its pipes, its priorities, its start and stop.
 class ServerProcess {
@@ -25,8 +23,9 @@ class ServerProcess {
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // The server's process id, or 0 when it cannot be started.
-    std::uint32_t start(const std::string& commandLine);
+    // The server's process id, or 0 when it cannot be started; reason then holds the
+    // system's reason.
+    std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
     // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
     // The server's input is kept open: a stop never ends a server by closing it.
     void stop(bool hard);

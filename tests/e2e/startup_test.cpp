@@ -42,6 +42,16 @@ TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "option.log"));
 }
 
+// The failure's log entry names the server and ends with the system's reason, whose
+// words differ between systems; that reason is cut off here. A command line of 260
+// characters or more was once refused unseen; now the system's limit applies.
+Entries withoutReasons(Entries events) {
+    for (std::string& event : events) {
+        if (event.rfind("Error starting server program ", 0) == 0) event.erase(event.rfind(": "));
+    }
+    return events;
+}
+
 TEST(Startup, AServerThatCannotStartIsAFailure) {
     const std::string tooLong = "/nonexistent/" + std::string(247, 'x');  // 260 characters
     struct Case {
@@ -49,19 +59,19 @@ TEST(Startup, AServerThatCannotStartIsAFailure) {
         Entries events;
     } cases[] = {
         {"/nonexistent/program",
-         {"Starting server: /nonexistent/program", "Error starting server program."}},
-        {tooLong.substr(0, 259),
-         {"Starting server: " + tooLong.substr(0, 259), "Error starting server program."}},
-        {tooLong, {"Error starting server program."}},
+         {"Starting server: /nonexistent/program",
+          "Error starting server program /nonexistent/program"}},
+        {tooLong, {"Starting server: " + tooLong, "Error starting server program " + tooLong}},
         // One argument of blanks passes the usage check and trims to nothing.
-        {"\"   \"", {"Starting server: ", "Error starting server program."}},
+        {"\"   \"", {"Starting server: ", "Error starting server program "}},
     };
     for (const Case& test : cases) {
         ScratchFolder folder;
         VarimuxSession varimux("/l run.log " + test.arguments, folder.path());
         EXPECT_EQ(varimux.finish(), "Error starting server program.\n");
         EXPECT_EQ(varimux.exitCode(), 1);
-        EXPECT_EQ(logEntries(folder.read("run.log"), '-'), test.events) << test.arguments;
+        EXPECT_EQ(withoutReasons(logEntries(folder.read("run.log"), '-')), test.events)
+            << test.arguments;
     }
 }
 
