@@ -78,7 +78,8 @@ TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
 }
 
 TEST(ProgramStart, AShellCommandCanBeWritten) {
-    if (!fs::exists("/bin/sh")) GTEST_SKIP() << "no POSIX shell on this system";
+    if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
+        GTEST_SKIP() << "no POSIX shell for this system's programs";
     ScratchFolder folder;
     VarimuxSession varimux(Entries{"sh", "-c", "echo x; echo \"$0\"", "zero"}, folder.path());
     EXPECT_EQ(varimux.finish(), "x\nzero\n");
