@@ -66,8 +66,9 @@ int runVarimux(const std::vector<std::string>& arguments) {
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
-    reporter.reportPriorityClass(server.priorityClass());
-    reporter.reportThreadPriority(server.threadPriority());
+    // The system gives a class and a thread priority in one step, so a refusal is both's.
+    reporter.reportPriorityClass(server.priorityClass(), server.priorityRefusedAtStart());
+    reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
 
     RunLoop loop(settings, rules, server, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));

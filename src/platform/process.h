@@ -7,6 +7,7 @@
 
 #include "platform/command_line.h"
 #include "platform/handle.h"
+#include "platform/priority.h"
 
 namespace varimux::platform {
 
@@ -17,6 +18,9 @@ struct SpawnedChild {
     std::uint32_t threadId = 0;
     OwnedHandle stdoutRead;  // the child's stdout and stderr
     OwnedHandle stdinWrite;  // the child's stdin
+    // The system's reason when it would not give the child its priorities; the child
+    // runs all the same.
+    std::error_code priorityRefused;
 };
 
 struct SpawnRequest {
@@ -28,7 +32,7 @@ struct SpawnRequest {
     std::string programFile;
     std::optional<std::string> textAfterProgram;
     std::string workingDirectory;  // empty: Varimux's own
-    std::uint32_t priorityClass;
+    PriorityClass priorityClass;
     int threadPriority;
 };
 

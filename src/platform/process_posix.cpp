@@ -73,10 +73,20 @@ struct Pipe {
     bool open() { return createPipe(readEnd, writeEnd); }
 };
 
-// In the forked child: tells the parent why the start failed.
-[[noreturn]] void reportFailure(int failureReport) {
-    int reason = errno;
-    (void)!::write(failureReport, &reason, sizeof reason);
+// What the forked child tells its parent through the report pipe, which closes unread
+// when the exec succeeds.
+struct ChildReport {
+    enum Kind : int { priorityRefused, startFailed } kind;
+    int reason;
+};
+
+void report(int reportPipe, ChildReport::Kind kind) {
+    ChildReport said{kind, errno};
+    (void)!::write(reportPipe, &said, sizeof said);
+}
+
+[[noreturn]] void reportFailure(int reportPipe) {
+    report(reportPipe, ChildReport::startFailed);
     ::_exit(127);
 }
 
@@ -89,7 +99,8 @@ struct Pipe {
     for (int signal = 1; signal < NSIG; ++signal)
         ::signal(signal, SIG_DFL);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::setpriority(PRIO_PROCESS, 0, nice);
+    if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
+        report(failureReport, ChildReport::priorityRefused);
     if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
         ::dup2(output, STDERR_FILENO) < 0) {
         reportFailure(failureReport);
@@ -137,19 +148,22 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
                     arguments.data());
     }
     failure.writeEnd.reset();
-    int childError = 0;
-    ssize_t got;
-    while ((got = ::read(static_cast<int>(failure.readEnd.get()), &childError, sizeof childError)) <
-               0 &&
-           errno == EINTR) {
-    }
-    if (got > 0) {
+    SpawnedChild child;
+    ChildReport said;
+    for (;;) {
+        ssize_t got = ::read(static_cast<int>(failure.readEnd.get()), &said, sizeof said);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != static_cast<ssize_t>(sizeof said)) break;
+        std::error_code childError(said.reason, std::system_category());
+        if (said.kind == ChildReport::priorityRefused) {
+            child.priorityRefused = childError;
+            continue;
+        }
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        reason = std::error_code(childError, std::system_category());
+        reason = childError;
         return std::nullopt;
     }
-    SpawnedChild child;
     child.process = pid;
     child.thread = pid;
     child.processId = static_cast<std::uint32_t>(pid);

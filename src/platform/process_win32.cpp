@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "platform/handle_win32.h"
+#include "platform/priority_win32.h"
 #include "platform/process.h"
 
 namespace varimux::platform {
@@ -145,15 +146,17 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
     PROCESS_INFORMATION created{};
     // CreateProcessA may write into the command line it is given.
-    if (!::CreateProcessA(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
-                          nullptr, TRUE,
-                          request.priorityClass | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS,
-                          nullptr, directory, &startup, &created)) {
+    if (!::CreateProcessA(
+            program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+            toWin32(request.priorityClass) | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr,
+            directory, &startup, &created)) {
         return failed();
     }
     // Some systems (Wine among them) ignore a priority class in the creation flags.
-    ::SetPriorityClass(created.hProcess, request.priorityClass);
-    ::SetThreadPriority(created.hThread, request.threadPriority);
+    if (!::SetPriorityClass(created.hProcess, toWin32(request.priorityClass)) ||
+        !::SetThreadPriority(created.hThread, request.threadPriority)) {
+        child.priorityRefused = lastError();
+    }
 
     saved.restore();
     childInput.reset();

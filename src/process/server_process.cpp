@@ -30,6 +30,7 @@ std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
     process = child->process;
     thread = child->thread;
     lastProcessId = child->processId;
+    startPriorityRefused = child->priorityRefused;
     output = std::move(child->stdoutRead);
     auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
@@ -52,16 +53,22 @@ void ServerProcess::stop(bool hard) {
     if (input) stoppedInput = std::move(input);
 }
 
-void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {
+std::error_code ServerProcess::setPriorityClass(platform::PriorityClass priorityClass) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle) platform::setPriorityClass(process, priorityClass);
+    std::error_code refused;
+    if (process != platform::noHandle)
+        refused = platform::setPriorityClass(process, serverPriorityClass, priorityClass);
     serverPriorityClass = priorityClass;
+    return refused;
 }
 
-void ServerProcess::setThreadPriority(int priority) {
+std::error_code ServerProcess::setThreadPriority(int priority) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (thread != platform::noHandle) platform::setThreadPriority(thread, priority);
+    std::error_code refused;
+    if (thread != platform::noHandle)
+        refused = platform::setThreadPriority(thread, serverPriorityClass, priority);
     serverThreadPriority = priority;
+    return refused;
 }
 
 platform::OwnedHandle ServerProcess::takeOutput() {

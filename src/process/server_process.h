@@ -11,6 +11,7 @@
 
 #include "platform/command_line.h"
 #include "platform/handle.h"
+#include "platform/priority.h"
 
 namespace varimux {
 
@@ -30,10 +31,14 @@ class ServerProcess {
     // The server's input is kept open: a stop never ends a server by closing it.
     void stop(bool hard);
 
-    void setPriorityClass(std::uint32_t priorityClass);
-    void setThreadPriority(int priority);
-    std::uint32_t priorityClass() const { return serverPriorityClass; }
+    // Record the priority and give it to the server when one runs; the system's reason
+    // when it refused. A refused priority stays recorded, so it is not tried again.
+    std::error_code setPriorityClass(platform::PriorityClass priorityClass);
+    std::error_code setThreadPriority(int priority);
+    platform::PriorityClass priorityClass() const { return serverPriorityClass; }
     int threadPriority() const { return serverThreadPriority; }
+    // Why the last start could not give the server its priorities; no error when it did.
+    std::error_code priorityRefusedAtStart() const { return startPriorityRefused; }
 
     // The last server's id, which is also its process group's; kept after a stop.
     std::uint32_t processId() const { return lastProcessId; }
@@ -56,7 +61,8 @@ class ServerProcess {
     mutable std::mutex inputLock;
     std::shared_ptr<const platform::OwnedHandle> input;
     std::shared_ptr<const platform::OwnedHandle> stoppedInput;
-    std::atomic<std::uint32_t> serverPriorityClass;
+    std::atomic<platform::PriorityClass> serverPriorityClass;
+    std::error_code startPriorityRefused;
     std::atomic<int> serverThreadPriority;
 };
 

@@ -111,7 +111,7 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
 
 TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
     ServerProcess server;
-    server.setPriorityClass(platform::idlePriorityClass);
+    server.setPriorityClass(platform::PriorityClass::idle);
     server.setThreadPriority(platform::threadPriorityNormal);
     std::uint32_t pid = startText(server, "/bin/cat");
     ASSERT_NE(pid, 0u);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,18 +26,17 @@ TEST(ProgramStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
 }
 
 TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
+    // The server names its class as the log does (it once gave Windows' numbers).
     struct Case {
         const char* word;
-        std::uint32_t priorityClass;
         const char* name;
-    } cases[] = {{"low", 64, "idle"}, {"normal", 32, "normal"}, {"HIGH", 128, "high"}};
+    } cases[] = {{"low", "idle"}, {"normal", "normal"}, {"HIGH", "high"}};
     for (const Case& test : cases) {
         ScratchFolder folder;
         VarimuxSession varimux(
             std::string("/l run.log /p ") + test.word + " " + testServerCommand(), folder.path());
         varimux.send("priority\nquit\n");
-        EXPECT_EQ(varimux.finish(), "ready\nclass=" + std::to_string(test.priorityClass) + "\n")
-            << test.word;
+        EXPECT_EQ(varimux.finish(), std::string("ready\nclass=") + test.name + "\n") << test.word;
         Entries events = logEntries(folder.read("run.log"), '-');
         ASSERT_GE(events.size(), 3u) << test.word;
         EXPECT_EQ(Entries(events.begin() + 1, events.begin() + 3),
