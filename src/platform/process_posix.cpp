@@ -1,11 +1,15 @@
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+// Linux names CLOSE_RANGE_CLOEXEC here; the BSDs in <unistd.h>; elsewhere a loop serves.
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -90,9 +94,32 @@ void report(int reportPipe, ChildReport::Kind kind) {
     ::_exit(127);
 }
 
+// The descriptors a child could have: those from 0 up to the limit. Read before the fork,
+// since the child may make only async-signal-safe calls.
+int descriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > 1 << 20) {
+        return 1 << 16;
+    }
+    return static_cast<int>(limit.rlim_cur);
+}
+
+// Descriptors Varimux inherited from its own parent are not the server's business. Marked
+// rather than closed, so the failure report stays open up to the exec. One call where
+// the system has it; otherwise each descriptor up to the limit, as reproc does.
+void closeOnExecFrom3(int limit) {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+    for (int fd = 3; fd < limit; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void becomeChild(int input, int output, int failureReport, const char* directory,
-                              int nice, const char* program, char* const* arguments) {
+[[noreturn]] void becomeChild(int input, int output, int failureReport, int descriptors,
+                              const char* directory, int nice, const char* program,
+                              char* const* arguments) {
     ::setsid();
     sigset_t none;
     sigemptyset(&none);
@@ -105,9 +132,7 @@ void report(int reportPipe, ChildReport::Kind kind) {
         ::dup2(output, STDERR_FILENO) < 0) {
         reportFailure(failureReport);
     }
-    // Descriptors Varimux inherited from its own parent are not the server's business.
-    // Marked rather than closed, so the failure report stays open up to the exec.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    closeOnExecFrom3(descriptors);
     if (directory != nullptr) (void)!::chdir(directory);
     ::execv(program, arguments);
     reportFailure(failureReport);
@@ -136,6 +161,7 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
 
+    int descriptors = descriptorLimit();
     pid_t pid = ::fork();
     if (pid < 0) {
         reason = lastError();
@@ -144,8 +170,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     if (pid == 0) {
         becomeChild(static_cast<int>(toChild.readEnd.get()),
                     static_cast<int>(fromChild.writeEnd.get()),
-                    static_cast<int>(failure.writeEnd.get()), directory, nice, program.c_str(),
-                    arguments.data());
+                    static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
+                    program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
     SpawnedChild child;
