@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "process/control_signal_handler.h"
 
@@ -17,6 +19,12 @@ struct ClassNameCase {
     const char* name;
     const char* windowsName;  // Windows people know these two by their numbers
 };
+
+// Test names show the expected name instead of the case's bytes.
+void PrintTo(const ClassNameCase& c, std::ostream* out) {
+    std::string_view name = c.name;
+    *out << name.substr(0, name.size() - 1);
+}
 
 class PriorityClassName : public ::testing::TestWithParam<ClassNameCase> {};
 
@@ -58,6 +66,10 @@ struct WordCase {
     const char* word;
     std::optional<PriorityClass> priorityClass;  // empty: the server follows Varimux
 };
+
+void PrintTo(const WordCase& c, std::ostream* out) {
+    *out << '"' << c.word << '"';
+}
 
 class ResolvePriorityWord : public ::testing::TestWithParam<WordCase> {};
 
