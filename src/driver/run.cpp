@@ -11,9 +11,11 @@
 #include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
+#include "platform/process.h"
 #include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
+#include "process/start_failure.h"
 #include "relay/rule_actions.h"
 #include "rules/text_utils.h"
 
@@ -62,23 +64,21 @@ int runVarimux(const std::vector<std::string>& arguments) {
     }
 
     server.setWorkingFolder(settings.workingFolder);
-    std::string commandLine = trim(settings.commandLine);
-    bool started = false;
-    if (commandLine.size() <= maxCommandLineLength) {
-        std::string starting = "Starting server: " + commandLine;
-        log.writeLogEntry(eventMark, starting);
-        if (settings.debug != 0) console.write(starting + "\n", eventColour);
-        started = server.start(commandLine) != 0;
-    }
-    if (!started) {
+    platform::ServerCommand command = serverCommand(settings);
+    std::string starting = "Starting server: " + trim(platform::describeCommand(command));
+    log.writeLogEntry(eventMark, starting);
+    if (settings.debug != 0) console.write(starting + "\n", eventColour);
+    std::error_code reason;
+    if (server.start(command, reason) == 0) {
         server.stop(false);
         platform::writeAll(platform::standardOutput(), std::string(startFailure) + "\n");
-        log.writeLogEntry(eventMark, startFailure);
+        reportStartFailure(command, reason, log);
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
-    reporter.reportPriorityClass(server.priorityClass());
-    reporter.reportThreadPriority(server.threadPriority());
+    // The system gives a class and a thread priority in one step, so a refusal is both's.
+    reporter.reportPriorityClass(server.priorityClass(), server.priorityRefusedAtStart());
+    reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
 
     RunLoop loop(settings, rules, server, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));

@@ -73,15 +73,14 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
 }
 
 void RunLoop::followPriorities() {
-    std::uint32_t ownClass = platform::currentPriorityClass();
+    platform::PriorityClass ownClass = platform::currentPriorityClass();
     int ownThreadPriority = platform::currentThreadPriority();
     if (ownClass != server.priorityClass()) {
-        server.setPriorityClass(ownClass);
-        reporter.reportPriorityClass(ownClass);
+        reporter.reportPriorityClass(ownClass, server.setPriorityClass(ownClass));
     }
     if (ownThreadPriority != server.threadPriority()) {
-        server.setThreadPriority(ownThreadPriority);
-        reporter.reportThreadPriority(ownThreadPriority);
+        reporter.reportThreadPriority(ownThreadPriority,
+                                      server.setThreadPriority(ownThreadPriority));
     }
 }
 

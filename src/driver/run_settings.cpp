@@ -89,13 +89,14 @@ ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSetting
                                      arguments.end());
         break;
     }
-    // Words are joined with one blank each, as they were split, without quotes.
-    settings.commandLine.clear();
-    for (std::size_t w = 0; w < settings.commandWords.size(); ++w) {
-        if (w > 0) settings.commandLine += ' ';
-        settings.commandLine += settings.commandWords[w];
-    }
+    settings.commandLine = platform::ServerCommand::fromWords(settings.commandWords).text();
     return {};
+}
+
+platform::ServerCommand serverCommand(const RunSettings& settings) {
+    if (!settings.commandWords.empty())
+        return platform::ServerCommand::fromWords(settings.commandWords);
+    return platform::ServerCommand::fromText(trim(settings.commandLine));
 }
 
 void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "rules/rule_application.h"
 #include "rules/translation_file.h"
 
@@ -27,6 +28,9 @@ struct RunSettings {
     std::string commandLine;
     std::size_t maxTextSize = defaultMaxTextSize;
 };
+
+// The server's command: the argument words as they are, or the file's text, trimmed.
+platform::ServerCommand serverCommand(const RunSettings& settings);
 
 // What the arguments ask of the program besides the settings.
 enum class ArgumentsRequest { run, help, version, missingValue };

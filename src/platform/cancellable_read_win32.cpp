@@ -2,6 +2,7 @@
 
 #include "platform/cancellable_read.h"
 #include "platform/handle_win32.h"
+#include "platform/read_decision.h"
 
 namespace varimux::platform {
 
@@ -44,18 +45,26 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
             return {ReadOutcome::cancelled};
         }
         DWORD got = 0;
+        // A success keeps the last error as it was: cleared, it tells an interrupted
+        // console read from the end of the input.
+        ::SetLastError(ERROR_SUCCESS);
         BOOL done = ::ReadFile(toWin32(handle), buffer, wanted, &got, nullptr);
-        DWORD reason = done ? ERROR_SUCCESS : ::GetLastError();
+        DWORD reason = ::GetLastError();
         reading = false;
-        // A redirected file at its end reads as nothing, successfully.
-        if (done)
-            return got > 0 ? ReadOutcome{ReadOutcome::data, got} : ReadOutcome{ReadOutcome::end};
-        if (reason == ERROR_OPERATION_ABORTED) {
-            if (cancelRequested) return {ReadOutcome::cancelled};
-            continue;
+        ReadCall call{done != FALSE, got, reason == ERROR_OPERATION_ABORTED,
+                      !done && (reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF)};
+        switch (decideReadStep(call, cancelRequested)) {
+            case ReadStep::deliver:
+                return {ReadOutcome::data, got};
+            case ReadStep::end:
+                return {ReadOutcome::end};
+            case ReadStep::cancelled:
+                return {ReadOutcome::cancelled};
+            case ReadStep::failed:
+                return {ReadOutcome::failed};
+            case ReadStep::retry:
+                break;
         }
-        if (reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF) return {ReadOutcome::end};
-        return {ReadOutcome::failed};
     }
 }
 

@@ -9,24 +9,24 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-
-#include "platform/priority.h"
+#include <vector>
 
 namespace varimux::platform {
 
 namespace {
 
 struct ClassNice {
-    std::uint32_t priorityClass;
+    PriorityClass priorityClass;
     int nice;
 };
 
 constexpr ClassNice classNices[] = {
-    {idlePriorityClass, 19},        {belowNormalPriorityClass, 10}, {normalPriorityClass, 0},
-    {aboveNormalPriorityClass, -5}, {highPriorityClass, -10},       {realtimePriorityClass, -20},
+    {PriorityClass::idle, 19},  {PriorityClass::belowNormal, 10},
+    {PriorityClass::normal, 0}, {PriorityClass::aboveNormal, -5},
+    {PriorityClass::high, -10}, {PriorityClass::realtime, -20},
 };
 
-int niceForClass(std::uint32_t priorityClass) {
+int niceForClass(PriorityClass priorityClass) {
     for (const ClassNice& entry : classNices) {
         if (entry.priorityClass == priorityClass) return entry.nice;
     }
@@ -40,50 +40,86 @@ const ClassNice& nearestClass(int nice) {
                              });
 }
 
-int currentNice() {
+int clampNice(int nice) {
+    return std::clamp(nice, -20, 19);
+}
+
+std::error_code lastError() {
+    return std::error_code(errno, std::system_category());
+}
+
+// Linux keeps a nice value per thread; elsewhere it belongs to the whole process, which
+// PRIO_PROCESS with 0 names.
+id_t currentThreadId() {
+#ifdef SYS_gettid
+    return static_cast<id_t>(::syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
+std::optional<int> niceOf(id_t id) {
     errno = 0;
-    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    return errno == 0 ? nice : 0;
+    int nice = ::getpriority(PRIO_PROCESS, id);
+    if (errno != 0) return std::nullopt;
+    return nice;
+}
+
+std::error_code setNice(id_t id, int nice) {
+    if (::setpriority(PRIO_PROCESS, id, clampNice(nice)) != 0) return lastError();
+    return {};
+}
+
+// The threads of a process where the system lists them (/proc/<pid>/task on Linux),
+// otherwise the process alone.
+std::vector<id_t> threadsOf(Handle process) {
+    std::vector<id_t> threads;
+    std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    if (DIR* directory = ::opendir(tasks.c_str())) {
+        while (dirent* entry = ::readdir(directory)) {
+            if (entry->d_name[0] != '.')
+                threads.push_back(static_cast<id_t>(std::atoi(entry->d_name)));
+        }
+        ::closedir(directory);
+    }
+    if (threads.empty()) threads.push_back(static_cast<id_t>(process));
+    return threads;
 }
 
 }  // namespace
 
-int niceForPriority(std::uint32_t priorityClass, int threadPriority) {
-    return std::clamp(niceForClass(priorityClass) - threadPriority, -20, 19);
+int niceForPriority(PriorityClass priorityClass, int threadPriority) {
+    return clampNice(niceForClass(priorityClass) - threadPriority);
 }
 
-std::uint32_t currentPriorityClass() {
-    return nearestClass(currentNice()).priorityClass;
+PriorityClass currentPriorityClass() {
+    return nearestClass(niceOf(currentThreadId()).value_or(0)).priorityClass;
 }
 
 int currentThreadPriority() {
-    int nice = currentNice();
+    int nice = niceOf(currentThreadId()).value_or(0);
     return nearestClass(nice).nice - nice;
 }
 
-void setPriorityClass(Handle process, std::uint32_t priorityClass) {
-    // Linux keeps a nice value per thread; a class belongs to all of them.
-    int nice = niceForClass(priorityClass);
-    std::string tasks = "/proc/" + std::to_string(process) + "/task";
-    DIR* directory = ::opendir(tasks.c_str());
-    if (directory == nullptr) {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(process), nice);
-        return;
-    }
-    while (dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] != '.') {
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)), nice);
-        }
-    }
-    ::closedir(directory);
+std::optional<std::uint32_t> priorityClassNumber(PriorityClass) {
+    return std::nullopt;
 }
 
-void setThreadPriority(Handle thread, int priority) {
-    errno = 0;
-    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
-    if (errno != 0) return;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread),
-                  std::clamp(nearestClass(nice).nice - priority, -20, 19));
+std::error_code setPriorityClass(Handle process, PriorityClass from, PriorityClass to) {
+    // Each thread keeps its distance from the class, as a thread priority does on Windows.
+    int shift = niceForClass(to) - niceForClass(from);
+    std::error_code refused;
+    for (id_t thread : threadsOf(process)) {
+        std::optional<int> nice = niceOf(thread);
+        if (!nice) continue;  // a thread that ended meanwhile
+        std::error_code failed = setNice(thread, *nice + shift);
+        if (failed && !refused) refused = failed;
+    }
+    return refused;
+}
+
+std::error_code setThreadPriority(Handle thread, PriorityClass priorityClass, int priority) {
+    return setNice(static_cast<id_t>(thread), niceForPriority(priorityClass, priority));
 }
 
 }  // namespace varimux::platform

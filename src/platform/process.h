@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/handle.h"
+#include "platform/priority.h"
 
 namespace varimux::platform {
 
@@ -15,18 +18,33 @@ struct SpawnedChild {
     std::uint32_t threadId = 0;
     OwnedHandle stdoutRead;  // the child's stdout and stderr
     OwnedHandle stdinWrite;  // the child's stdin
+    // The system's reason when it would not give the child its priorities; the child
+    // runs all the same.
+    std::error_code priorityRefused;
 };
 
 struct SpawnRequest {
-    std::string commandLine;
+    ServerCommand command;
+    // The program file that the search for a path with blanks found in the text; empty:
+    // none, and the system's own search decides. With what followed it in the text, the
+    // Win32 backend starts exactly that file and gives it its path as one word; the
+    // POSIX backend splits the text itself.
+    std::string programFile;
+    std::optional<std::string> textAfterProgram;
     std::string workingDirectory;  // empty: Varimux's own
-    std::uint32_t priorityClass;
+    PriorityClass priorityClass;
     int threadPriority;
 };
 
 // Starts the child in a process group of its own, without a console, with pipes on its
-// standard handles and nothing else of Varimux's inherited; empty when it cannot start.
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request);
+// standard handles and nothing else of Varimux's inherited; empty when it cannot start,
+// and reason then holds the system's reason.
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
+
+// The command as the child gets it: its words quoted where this system's reading of a
+// command line needs quotes, or the text that is split the way a user of paths with
+// blanks expects.
+std::string describeCommand(const ServerCommand& command);
 
 enum class WaitOutcome { ended, timedOut, failed };
 // When the child has ended and exitCode is given, it receives the child's exit code.

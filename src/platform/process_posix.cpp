@@ -1,11 +1,15 @@
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+// Linux names CLOSE_RANGE_CLOEXEC here; the BSDs in <unistd.h>; elsewhere a loop serves.
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -63,41 +67,85 @@ std::string locateProgram(const std::string& name) {
     }
 }
 
+std::error_code lastError() {
+    return std::error_code(errno, std::system_category());
+}
+
 struct Pipe {
     OwnedHandle readEnd;
     OwnedHandle writeEnd;
     bool open() { return createPipe(readEnd, writeEnd); }
 };
 
+// What the forked child tells its parent through the report pipe, which closes unread
+// when the exec succeeds.
+struct ChildReport {
+    enum Kind : int { priorityRefused, startFailed } kind;
+    int reason;
+};
+
+void report(int reportPipe, ChildReport::Kind kind) {
+    ChildReport said{kind, errno};
+    (void)!::write(reportPipe, &said, sizeof said);
+}
+
+[[noreturn]] void reportFailure(int reportPipe) {
+    report(reportPipe, ChildReport::startFailed);
+    ::_exit(127);
+}
+
+// The descriptors a child could have: those from 0 up to the limit. Read before the fork,
+// since the child may make only async-signal-safe calls.
+int descriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > 1 << 20) {
+        return 1 << 16;
+    }
+    return static_cast<int>(limit.rlim_cur);
+}
+
+// Descriptors Varimux inherited from its own parent are not the server's business. Marked
+// rather than closed, so the failure report stays open up to the exec. One call where
+// the system has it; otherwise each descriptor up to the limit, as reproc does.
+void closeOnExecFrom3(int limit) {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+    for (int fd = 3; fd < limit; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void becomeChild(int input, int output, int failureReport, const char* directory,
-                              int nice, const char* program, char* const* arguments) {
+[[noreturn]] void becomeChild(int input, int output, int failureReport, int descriptors,
+                              const char* directory, int nice, const char* program,
+                              char* const* arguments) {
     ::setsid();
     sigset_t none;
     sigemptyset(&none);
     for (int signal = 1; signal < NSIG; ++signal)
         ::signal(signal, SIG_DFL);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::setpriority(PRIO_PROCESS, 0, nice);
+    if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
+        report(failureReport, ChildReport::priorityRefused);
     if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
         ::dup2(output, STDERR_FILENO) < 0) {
-        ::_exit(127);
+        reportFailure(failureReport);
     }
-    // Descriptors Varimux inherited from its own parent are not the server's business.
-    // Marked rather than closed, so the failure report stays open up to the exec.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    closeOnExecFrom3(descriptors);
     if (directory != nullptr) (void)!::chdir(directory);
     ::execv(program, arguments);
-    int reason = errno;
-    (void)!::write(failureReport, &reason, sizeof reason);
-    ::_exit(127);
+    reportFailure(failureReport);
 }
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
-    std::optional<ParsedCommandLine> parsed = parseCommandLine(request.commandLine, locateProgram);
-    if (!parsed) return std::nullopt;
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
+    if (!parsed) {
+        reason = std::make_error_code(std::errc::no_such_file_or_directory);
+        return std::nullopt;
+    }
     std::string program = fullPathName(parsed->program);
     std::vector<char*> arguments;
     for (std::string& argument : parsed->arguments)
@@ -105,32 +153,43 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
-    if (!toChild.open() || !fromChild.open() || !failure.open()) return std::nullopt;
+    if (!toChild.open() || !fromChild.open() || !failure.open()) {
+        reason = lastError();
+        return std::nullopt;
+    }
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
 
+    int descriptors = descriptorLimit();
     pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
+    if (pid < 0) {
+        reason = lastError();
+        return std::nullopt;
+    }
     if (pid == 0) {
         becomeChild(static_cast<int>(toChild.readEnd.get()),
                     static_cast<int>(fromChild.writeEnd.get()),
-                    static_cast<int>(failure.writeEnd.get()), directory, nice, program.c_str(),
-                    arguments.data());
+                    static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
+                    program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
-    int reason = 0;
-    ssize_t got;
-    while ((got = ::read(static_cast<int>(failure.readEnd.get()), &reason, sizeof reason)) < 0 &&
-           errno == EINTR) {
-    }
-    if (got > 0) {
+    SpawnedChild child;
+    ChildReport said;
+    for (;;) {
+        ssize_t got = ::read(static_cast<int>(failure.readEnd.get()), &said, sizeof said);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != static_cast<ssize_t>(sizeof said)) break;
+        std::error_code childError(said.reason, std::system_category());
+        if (said.kind == ChildReport::priorityRefused) {
+            child.priorityRefused = childError;
+            continue;
+        }
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        errno = reason;
+        reason = childError;
         return std::nullopt;
     }
-    SpawnedChild child;
     child.process = pid;
     child.thread = pid;
     child.processId = static_cast<std::uint32_t>(pid);
@@ -138,6 +197,12 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;
+}
+
+std::string describeCommand(const ServerCommand& command) {
+    if (command.words().empty()) return command.text();
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
+    return parsed ? quoteForShell(parsed->arguments) : command.text();
 }
 
 WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {

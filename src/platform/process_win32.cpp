@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "platform/handle_win32.h"
+#include "platform/priority_win32.h"
 #include "platform/process.h"
 
 namespace varimux::platform {
@@ -12,10 +13,14 @@ bool isPathSeparator(char c) {
 }
 
 std::string fullPathName(const std::string& name) {
-    char full[MAX_PATH];
-    DWORD length = ::GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return {};
-    return std::string(full, length);
+    // Asked once for the size it needs, so no path is too long for a buffer of ours.
+    DWORD size = ::GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::string full(size, '\0');
+    DWORD length = ::GetFullPathNameA(name.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return {};
+    full.resize(length);
+    return full;
 }
 
 bool programFileExists(const std::string& name) {
@@ -24,6 +29,23 @@ bool programFileExists(const std::string& name) {
 }
 
 namespace {
+
+// The program a word names, found where CreateProcessA would look for it.
+std::string locateProgram(const std::string& name) {
+    if (name.empty()) return {};
+    DWORD size = ::SearchPathA(nullptr, name.c_str(), executableSuffix, 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::string found(size, '\0');
+    DWORD length =
+        ::SearchPathA(nullptr, name.c_str(), executableSuffix, size, found.data(), nullptr);
+    if (length == 0 || length >= size) return {};
+    found.resize(length);
+    return programFileExists(found) ? found : std::string();
+}
+
+std::error_code lastError() {
+    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+}
 
 // The standard handles belong to the whole process: two starts at once would hand each
 // other's pipes to their children.
@@ -76,20 +98,25 @@ bool keepPrivately(OwnedHandle& inheritable, OwnedHandle& kept) {
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
     std::lock_guard<std::mutex> hold(standardHandlesLock);
     SavedStandardHandles saved;
     SpawnedChild child;
+    // Read at once: the cleanup on the way out makes calls that may change it.
+    auto failed = [&reason] {
+        reason = lastError();
+        return std::nullopt;
+    };
 
     OwnedHandle outputRead, childOutput;
-    if (!createInheritablePipe(outputRead, childOutput)) return std::nullopt;
-    if (!::SetStdHandle(STD_OUTPUT_HANDLE, toWin32(childOutput.get()))) return std::nullopt;
-    if (!keepPrivately(outputRead, child.stdoutRead)) return std::nullopt;
+    if (!createInheritablePipe(outputRead, childOutput)) return failed();
+    if (!::SetStdHandle(STD_OUTPUT_HANDLE, toWin32(childOutput.get()))) return failed();
+    if (!keepPrivately(outputRead, child.stdoutRead)) return failed();
 
     OwnedHandle childInput, inputWrite;
-    if (!createInheritablePipe(childInput, inputWrite)) return std::nullopt;
-    if (!::SetStdHandle(STD_INPUT_HANDLE, toWin32(childInput.get()))) return std::nullopt;
-    if (!keepPrivately(inputWrite, child.stdinWrite)) return std::nullopt;
+    if (!createInheritablePipe(childInput, inputWrite)) return failed();
+    if (!::SetStdHandle(STD_INPUT_HANDLE, toWin32(childInput.get()))) return failed();
+    if (!keepPrivately(inputWrite, child.stdinWrite)) return failed();
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -98,19 +125,38 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     startup.hStdOutput = toWin32(childOutput.get());
     startup.hStdError = toWin32(childOutput.get());
 
-    // CreateProcessA may write into the command line it is given.
-    std::string commandLine = request.commandLine;
+    // Words reach the program as they are. Of a text the program started is the one whose
+    // folder the search for blanks chose, and its path reaches it as one word, so its
+    // arguments are not taken from the blanks of its path.
+    std::string program = request.programFile;
+    std::string commandLine = request.command.text();
+    if (!request.command.words().empty()) {
+        std::optional<ParsedCommandLine> parsed =
+            parseServerCommand(request.command, locateProgram);
+        if (!parsed) {
+            reason = std::make_error_code(std::errc::no_such_file_or_directory);
+            return std::nullopt;
+        }
+        program = parsed->program;
+        commandLine = quoteForWindows(parsed->arguments);
+    } else if (!program.empty() && request.textAfterProgram) {
+        commandLine = quoteForWindows({program}) + *request.textAfterProgram;
+    }
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                          request.priorityClass | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS,
-                          nullptr, directory, &startup, &created)) {
-        return std::nullopt;
+    // CreateProcessA may write into the command line it is given.
+    if (!::CreateProcessA(
+            program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+            toWin32(request.priorityClass) | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr,
+            directory, &startup, &created)) {
+        return failed();
     }
     // Some systems (Wine among them) ignore a priority class in the creation flags.
-    ::SetPriorityClass(created.hProcess, request.priorityClass);
-    ::SetThreadPriority(created.hThread, request.threadPriority);
+    if (!::SetPriorityClass(created.hProcess, toWin32(request.priorityClass)) ||
+        !::SetThreadPriority(created.hThread, request.threadPriority)) {
+        child.priorityRefused = lastError();
+    }
 
     saved.restore();
     childInput.reset();
@@ -121,6 +167,12 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     child.processId = created.dwProcessId;
     child.threadId = created.dwThreadId;
     return child;
+}
+
+std::string describeCommand(const ServerCommand& command) {
+    if (command.words().empty()) return command.text();
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
+    return parsed ? quoteForWindows(parsed->arguments) : command.text();
 }
 
 WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {

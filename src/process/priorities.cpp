@@ -8,30 +8,34 @@
 namespace varimux {
 
 std::optional<PriorityChoice> resolvePriorityWord(std::string_view word) {
-    using namespace platform;
+    using platform::PriorityClass;
     if (equalsIgnoringCase(word, "low"))
-        return PriorityChoice{idlePriorityClass, threadPriorityNormal};
-    if (equalsIgnoringCase(word, "normal")) {
-        return PriorityChoice{normalPriorityClass, threadPriorityNormal};
-    }
+        return PriorityChoice{PriorityClass::idle, platform::threadPriorityNormal};
+    if (equalsIgnoringCase(word, "normal"))
+        return PriorityChoice{PriorityClass::normal, platform::threadPriorityNormal};
     if (equalsIgnoringCase(word, "high"))
-        return PriorityChoice{highPriorityClass, threadPriorityNormal};
+        return PriorityChoice{PriorityClass::high, platform::threadPriorityNormal};
     return std::nullopt;
 }
 
-std::string priorityClassName(std::uint32_t priorityClass) {
+std::string priorityClassName(platform::PriorityClass priorityClass) {
+    using platform::PriorityClass;
     switch (priorityClass) {
-        case platform::normalPriorityClass:
+        case PriorityClass::normal:
             return "normal\n";
-        case platform::idlePriorityClass:
+        case PriorityClass::idle:
             return "idle\n";
-        case platform::highPriorityClass:
+        case PriorityClass::high:
             return "high\n";
-        case platform::realtimePriorityClass:
+        case PriorityClass::realtime:
             return "realtime\n";
-        default:
-            return std::to_string(priorityClass) + "\n";
+        case PriorityClass::belowNormal:
+        case PriorityClass::aboveNormal:
+            break;
     }
+    if (std::optional<std::uint32_t> number = platform::priorityClassNumber(priorityClass))
+        return std::to_string(*number) + "\n";
+    return priorityClass == PriorityClass::belowNormal ? "below normal\n" : "above normal\n";
 }
 
 std::string threadPriorityName(int priority) {
@@ -55,12 +59,24 @@ std::string threadPriorityName(int priority) {
     }
 }
 
-void PriorityReporter::reportPriorityClass(std::uint32_t priorityClass) {
-    report("Priority class set to " + priorityClassName(priorityClass));
+namespace {
+
+// "set to normal\n", or "not set to high: <reason>\n" for a priority the system refused.
+std::string outcome(std::string name, const std::error_code& refused) {
+    if (!refused) return "set to " + name;
+    name.pop_back();
+    return "not set to " + name + ": " + refused.message() + "\n";
 }
 
-void PriorityReporter::reportThreadPriority(int priority) {
-    report("Thread priority set to " + threadPriorityName(priority));
+}  // namespace
+
+void PriorityReporter::reportPriorityClass(platform::PriorityClass priorityClass,
+                                           std::error_code refused) {
+    report("Priority class " + outcome(priorityClassName(priorityClass), refused));
+}
+
+void PriorityReporter::reportThreadPriority(int priority, std::error_code refused) {
+    report("Thread priority " + outcome(threadPriorityName(priority), refused));
 }
 
 void PriorityReporter::report(const std::string& text) {

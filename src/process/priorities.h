@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/priority.h"
 
 namespace varimux {
 
@@ -11,7 +14,7 @@ class DebugConsole;
 class Log;
 
 struct PriorityChoice {
-    std::uint32_t priorityClass;
+    platform::PriorityClass priorityClass;
     int threadPriority;
 };
 
@@ -21,16 +24,19 @@ std::optional<PriorityChoice> resolvePriorityWord(std::string_view word);
 
 inline constexpr unsigned followPeriodMs = 2000;
 
-std::string priorityClassName(std::uint32_t priorityClass);
+// The names end with LF. Below and above normal, which Windows people know by their
+// numbers, are named by those numbers there and in words elsewhere.
+std::string priorityClassName(platform::PriorityClass priorityClass);
 std::string threadPriorityName(int priority);
 
-// Tells the console (when debugging) and the log what the server was given.
+// Tells the console (when debugging) and the log what the server was given, or that the
+// system refused it and why.
 class PriorityReporter {
   public:
     PriorityReporter(int debug, DebugConsole& console, Log& log)
         : debug(debug), console(console), log(log) {}
-    void reportPriorityClass(std::uint32_t priorityClass);
-    void reportThreadPriority(int priority);
+    void reportPriorityClass(platform::PriorityClass priorityClass, std::error_code refused = {});
+    void reportThreadPriority(int priority, std::error_code refused = {});
 
   private:
     void report(const std::string& text);

@@ -3,49 +3,9 @@
 #include "platform/io.h"
 #include "platform/priority.h"
 #include "platform/process.h"
-#include "rules/text_utils.h"
+#include "process/program_file.h"
 
 namespace varimux {
-
-namespace {
-
-constexpr std::size_t maxPath = 260;
-
-// Blanks in the sense of cutting a command line back: every byte up to the space, and
-// every byte from 128 up (signed, they are negative).
-bool isCutBlank(char c) {
-    return static_cast<signed char>(c) <= 32;
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           equalsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-}  // namespace
-
-std::string resolveProgramDirectory(const std::string& commandLine) {
-    std::string work = platform::fullPathName(commandLine);
-    if (work.empty() || work.size() >= maxPath) return {};
-    const std::string suffix = platform::executableSuffix;
-    for (;;) {
-        std::string candidate = work;
-        if (!endsWithIgnoringCase(candidate, suffix)) candidate += suffix;
-        if (candidate.size() > maxPath - 1) return {};
-        if (platform::programFileExists(candidate)) {
-            std::string found = platform::fullPathName(candidate);
-            std::size_t separator = found.size();
-            while (separator > 0 && !platform::isPathSeparator(found[separator - 1]))
-                --separator;
-            return separator == 0 ? std::string() : found.substr(0, separator);
-        }
-        std::size_t blank = work.size();
-        while (blank > 0 && !isCutBlank(work[blank - 1]))
-            --blank;
-        if (blank == 0) return {};
-        work.resize(blank - 1);
-    }
-}
 
 ServerProcess::ServerProcess()
     : serverPriorityClass(platform::currentPriorityClass()),
@@ -60,15 +20,23 @@ void ServerProcess::setWorkingFolder(std::string folder) {
     workingFolder = std::move(folder);
 }
 
-std::uint32_t ServerProcess::start(const std::string& commandLine) {
+std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
+                                   std::error_code& reason) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<platform::SpawnedChild> child = platform::spawnChild(
-        {commandLine, workingFolder.empty() ? resolveProgramDirectory(commandLine) : workingFolder,
-         serverPriorityClass, serverThreadPriority});
+    std::optional<ProgramFile> program = findProgramFile(command.text());
+    platform::SpawnRequest request{command, {}, {}, workingFolder, serverPriorityClass,
+                                   serverThreadPriority};
+    if (program) {
+        request.programFile = program->path;
+        request.textAfterProgram = program->rest;
+        if (workingFolder.empty()) request.workingDirectory = program->directory;
+    }
+    std::optional<platform::SpawnedChild> child = platform::spawnChild(request, reason);
     if (!child) return 0;
     process = child->process;
     thread = child->thread;
     lastProcessId = child->processId;
+    startPriorityRefused = child->priorityRefused;
     output = std::move(child->stdoutRead);
     auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
@@ -91,16 +59,22 @@ void ServerProcess::stop(bool hard) {
     if (input) stoppedInput = std::move(input);
 }
 
-void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {
+std::error_code ServerProcess::setPriorityClass(platform::PriorityClass priorityClass) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle) platform::setPriorityClass(process, priorityClass);
+    std::error_code refused;
+    if (process != platform::noHandle)
+        refused = platform::setPriorityClass(process, serverPriorityClass, priorityClass);
     serverPriorityClass = priorityClass;
+    return refused;
 }
 
-void ServerProcess::setThreadPriority(int priority) {
+std::error_code ServerProcess::setThreadPriority(int priority) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (thread != platform::noHandle) platform::setThreadPriority(thread, priority);
+    std::error_code refused;
+    if (thread != platform::noHandle)
+        refused = platform::setThreadPriority(thread, serverPriorityClass, priority);
     serverThreadPriority = priority;
+    return refused;
 }
 
 platform::OwnedHandle ServerProcess::takeOutput() {

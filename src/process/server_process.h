@@ -7,14 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/handle.h"
+#include "platform/priority.h"
 
 namespace varimux {
-
-// The directory, with its trailing separator, of the program file that an unquoted
-// command line names, even when the program's path holds blanks; empty when none.
-std::string resolveProgramDirectory(const std::string& commandLine);
 
 // The one server child: its pipes, its priorities, its start and stop.
 class ServerProcess {
@@ -27,16 +26,21 @@ class ServerProcess {
 
     // Where later starts run the server; empty: the folder of its program.
     void setWorkingFolder(std::string folder);
-    // The server's process id, or 0 when it cannot be started.
-    std::uint32_t start(const std::string& commandLine);
+    // The server's process id, or 0 when it cannot be started; reason then holds the
+    // system's reason.
+    std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
     // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
     // The server's input is kept open: a stop never ends a server by closing it.
     void stop(bool hard);
 
-    void setPriorityClass(std::uint32_t priorityClass);
-    void setThreadPriority(int priority);
-    std::uint32_t priorityClass() const { return serverPriorityClass; }
+    // Record the priority and give it to the server when one runs; the system's reason
+    // when it refused. A refused priority stays recorded, so it is not tried again.
+    std::error_code setPriorityClass(platform::PriorityClass priorityClass);
+    std::error_code setThreadPriority(int priority);
+    platform::PriorityClass priorityClass() const { return serverPriorityClass; }
     int threadPriority() const { return serverThreadPriority; }
+    // Why the last start could not give the server its priorities; no error when it did.
+    std::error_code priorityRefusedAtStart() const { return startPriorityRefused; }
 
     // The last server's id, which is also its process group's; kept after a stop.
     std::uint32_t processId() const { return lastProcessId; }
@@ -60,7 +64,8 @@ class ServerProcess {
     mutable std::mutex inputLock;
     std::shared_ptr<const platform::OwnedHandle> input;
     std::shared_ptr<const platform::OwnedHandle> stoppedInput;
-    std::atomic<std::uint32_t> serverPriorityClass;
+    std::atomic<platform::PriorityClass> serverPriorityClass;
+    std::error_code startPriorityRefused;
     std::atomic<int> serverThreadPriority;
 };
 

@@ -5,6 +5,7 @@
 #include "driver/run_settings.h"
 #include "platform/files.h"
 #include "process/server_process.h"
+#include "process/start_failure.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 
@@ -53,13 +54,14 @@ void ServerRestart::stopServerAction() {
 
 bool ServerRestart::startServerAction() {
     if (!events.restartAwaitsStart()) return true;
-    if (settings.commandLine.size() <= maxCommandLineLength &&
-        server.start(settings.commandLine) != 0) {
+    platform::ServerCommand command = serverCommand(settings);
+    std::error_code reason;
+    if (server.start(command, reason) != 0) {
         events.setRestartEvent();
         return true;
     }
     server.stop(false);
-    log.writeLogEntry(eventMark, "Error starting server program.");
+    reportStartFailure(command, reason, log);
     return false;
 }
 

@@ -37,7 +37,4 @@ class ServerRestart {
     Log& log;
 };
 
-// The longest server command line that can be started.
-inline constexpr std::size_t maxCommandLineLength = 259;
-
 }  // namespace varimux

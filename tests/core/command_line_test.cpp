@@ -14,7 +14,8 @@ using Words = std::vector<std::string>;
 
 // Stands for the file system: these names are programs, found under /located/.
 std::string locateKnown(const std::string& name) {
-    static const std::set<std::string> known = {"my prog", "my", "prog", "/bin/tool"};
+    static const std::set<std::string> known = {"my prog", "my", "prog", "/bin/tool",
+                                                "the dir/srv"};
     return known.count(name) ? "/located/" + name : std::string();
 }
 
@@ -106,6 +107,87 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"OtherBackslashKept", "a\\b \\\\", {"a\\b", "\\\\"}},
                       SplitCase{"UnclosedQuote", "\"a b", {"a b"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Words reach the program as they are, except the words of a path with blanks.
+TEST(ParseServerCommand, KeepsTheWordsOfAProgram) {
+    const Words tricky = {"prog", "a b", "", "c\"d", "$HOME", "--weights=/p/My Nets/n.pb"};
+    std::optional<ParsedCommandLine> parsed =
+        parseServerCommand(ServerCommand::fromWords(tricky), locateKnown);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->program, "/located/prog");
+    EXPECT_EQ(parsed->arguments, tricky);
+
+    struct Case {
+        Words words;
+        Words arguments;
+    } byText[] = {
+        {{"the", "dir/srv", "-x"}, {"the dir/srv", "-x"}},  // the words of a path with blanks
+        {{"the dir/srv -x", "a b"}, {"the dir/srv", "-x", "a b"}},  // one word holds the path
+        {{"my", "prog", "a b"}, {"my prog", "a b"}},                // the longest program wins
+    };
+    for (const Case& c : byText) {
+        parsed = parseServerCommand(ServerCommand::fromWords(c.words), locateKnown);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->arguments, c.arguments);
+    }
+    parsed = parseServerCommand(ServerCommand::fromText("my prog -x"), locateKnown);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->arguments, (Words{"my prog", "-x"}));
+}
+
+// How CommandLineToArgvW reads a command line's arguments: backslashes are plain except
+// in a run before a quote, where a pair stands for one backslash and an odd one makes
+// the quote plain.
+Words readLikeCommandLineToArgv(std::string_view line) {
+    Words words;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == line.size()) return words;
+        std::string word;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            std::size_t backslashes = 0;
+            while (i < line.size() && line[i] == '\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < line.size() && line[i] == '"') {
+                word.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    word += '"';
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                word.append(backslashes, '\\');
+                if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')))
+                    word += line[i++];
+            }
+        }
+        words.push_back(std::move(word));
+    }
+}
+
+const Words trickyWords = {
+    "plain", "a b",       "",          "c\"d",      "$HOME",    "--weights=/p/My Nets/n.pb",
+    "end\\", "dir\\ x\\", "\\\"q\\\"", "tab\there", "'single'", "C:\\r\\my dir\\server.exe"};
+
+TEST(QuoteForWindows, GivesBackEveryWord) {
+    for (const std::string& word : trickyWords) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(readLikeCommandLineToArgv(quoteForWindows({word, "next"})),
+                  (Words{word, "next"}));
+    }
+    EXPECT_EQ(quoteForWindows({"plain", "a b", ""}), "plain \"a b\" \"\"");
+}
+
+TEST(QuoteForShell, QuotesOnlyWhereNeeded) {
+    EXPECT_EQ(quoteForShell({"/bin/echo", "a b", "", "it's", "$HOME", "--x=/p/q.pb"}),
+              "/bin/echo 'a b' '' 'it'\\''s' '$HOME' --x=/p/q.pb");
+}
 
 }  // namespace
 }  // namespace varimux::platform

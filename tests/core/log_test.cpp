@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
 
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::writeFile;
 
 struct EntryCase {
@@ -60,7 +60,7 @@ std::uint32_t fakeTicks() {
 }
 
 TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string name = dir.file("run.log");
     writeFile(name, "old\r\n");
     fakeNow = 5000;
@@ -77,7 +77,7 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
 }
 
 TEST(Log, CreatesAMissingFileAndTrimsTheName) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string name = dir.file("new.log");
     Log log(fakeTicks);
     ASSERT_TRUE(log.open(" \t" + name + " \r\n"));
@@ -87,7 +87,7 @@ TEST(Log, CreatesAMissingFileAndTrimsTheName) {
 }
 
 TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string name = dir.file("shared.log");
     {
         Log first(fakeTicks);
@@ -106,7 +106,7 @@ TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
 }
 
 TEST(Log, AClosedLogWritesNothing) {
-    TempDir dir;
+    ScratchFolder dir;
     Log never(fakeTicks);
     EXPECT_FALSE(never.isOpen());
     never.writeLogEntry(eventMark, "nowhere");
@@ -123,7 +123,7 @@ TEST(Log, AClosedLogWritesNothing) {
 }
 
 TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string name = dir.file("busy.log");
     Log log(fakeTicks);
     ASSERT_TRUE(log.open(name));

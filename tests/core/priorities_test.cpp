@@ -3,30 +3,45 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "process/control_signal_handler.h"
 
 namespace varimux {
 namespace {
 
+using platform::PriorityClass;
+
 struct ClassNameCase {
-    std::uint32_t priorityClass;
+    PriorityClass priorityClass;
     const char* name;
+    const char* windowsName;  // Windows people know these two by their numbers
 };
+
+// Test names show the expected name instead of the case's bytes.
+void PrintTo(const ClassNameCase& c, std::ostream* out) {
+    std::string_view name = c.name;
+    *out << name.substr(0, name.size() - 1);
+}
 
 class PriorityClassName : public ::testing::TestWithParam<ClassNameCase> {};
 
 TEST_P(PriorityClassName, NamesTheClassWithItsLineEnd) {
-    EXPECT_EQ(priorityClassName(GetParam().priorityClass), GetParam().name);
+    const ClassNameCase& c = GetParam();
+    bool byNumber = platform::priorityClassNumber(c.priorityClass).has_value();
+    EXPECT_EQ(priorityClassName(c.priorityClass), byNumber ? c.windowsName : c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PriorityClassName,
-    ::testing::Values(ClassNameCase{32, "normal\n"}, ClassNameCase{64, "idle\n"},
-                      ClassNameCase{128, "high\n"}, ClassNameCase{256, "realtime\n"},
-                      ClassNameCase{16384, "16384\n"}, ClassNameCase{32768, "32768\n"},
-                      ClassNameCase{0, "0\n"}, ClassNameCase{4294967295u, "4294967295\n"}));
+    ::testing::Values(ClassNameCase{PriorityClass::normal, "normal\n", "normal\n"},
+                      ClassNameCase{PriorityClass::idle, "idle\n", "idle\n"},
+                      ClassNameCase{PriorityClass::high, "high\n", "high\n"},
+                      ClassNameCase{PriorityClass::realtime, "realtime\n", "realtime\n"},
+                      ClassNameCase{PriorityClass::belowNormal, "below normal\n", "16384\n"},
+                      ClassNameCase{PriorityClass::aboveNormal, "above normal\n", "32768\n"}));
 
 struct ThreadNameCase {
     int priority;
@@ -49,8 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct WordCase {
     const char* word;
-    std::optional<std::uint32_t> priorityClass;  // empty: the server follows Varimux
+    std::optional<PriorityClass> priorityClass;  // empty: the server follows Varimux
 };
+
+void PrintTo(const WordCase& c, std::ostream* out) {
+    *out << '"' << c.word << '"';
+}
 
 class ResolvePriorityWord : public ::testing::TestWithParam<WordCase> {};
 
@@ -65,12 +84,14 @@ TEST_P(ResolvePriorityWord, FixesTheClassOrFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResolvePriorityWord,
-                         ::testing::Values(WordCase{"LOW", 64u}, WordCase{"low", 64u},
-                                           WordCase{"normal", 32u}, WordCase{"NoRmAl", 32u},
-                                           WordCase{"High", 128u}, WordCase{"realtime", {}},
-                                           WordCase{"idle", {}}, WordCase{"", {}},
-                                           WordCase{" low", {}}, WordCase{"lo", {}},
-                                           WordCase{"highest", {}}));
+                         ::testing::Values(WordCase{"LOW", PriorityClass::idle},
+                                           WordCase{"low", PriorityClass::idle},
+                                           WordCase{"normal", PriorityClass::normal},
+                                           WordCase{"NoRmAl", PriorityClass::normal},
+                                           WordCase{"High", PriorityClass::high},
+                                           WordCase{"realtime", {}}, WordCase{"idle", {}},
+                                           WordCase{"", {}}, WordCase{" low", {}},
+                                           WordCase{"lo", {}}, WordCase{"highest", {}}));
 
 struct SignalCase {
     std::uint32_t type;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "process/server_process.h"
-#include "temp_dir.h"
+#include "process/program_file.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -23,7 +23,7 @@ class ProgramDirectory : public ::testing::Test {
         prefix = directory.string() + "/";
     }
 
-    testing::TempDir root;
+    testing::ScratchFolder root;
     fs::path directory;
     std::string prefix;
 };
@@ -43,23 +43,29 @@ TEST_F(ProgramDirectory, FindsTheProgramWhoseNameHoldsBlanks) {
         {"my prog-x", false},
         {"absent -x", false},
         {"my", false},
-        {"my prog " + std::string(300, 'x'), false},
+        // Long arguments are no reason to lose the program: the system's limit applies
+        // (an earlier limit of 259 characters gave nothing here).
+        {"my prog " + std::string(300, 'x'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rest);
-        EXPECT_EQ(resolveProgramDirectory(prefix + c.rest), c.found ? prefix : std::string());
+        std::optional<ProgramFile> found = findProgramFile(prefix + c.rest);
+        ASSERT_EQ(found.has_value(), c.found);
+        if (found) {
+            EXPECT_EQ(found->path, prefix + "my prog");
+            EXPECT_EQ(found->directory, prefix);
+            EXPECT_EQ(found->rest, c.rest.substr(7));
+        }
     }
 }
 
-TEST_F(ProgramDirectory, NothingNamedGivesNothing) {
-    EXPECT_EQ(resolveProgramDirectory(""), "");
-}
-
 // Cutting a command line back must not stop at a folder that happens to exist.
-TEST_F(ProgramDirectory, ADirectoryIsNoProgram) {
-    EXPECT_EQ(resolveProgramDirectory(directory.string() + " -x"), "");
-    EXPECT_EQ(resolveProgramDirectory(prefix + " -x"), "");
-    EXPECT_EQ(resolveProgramDirectory(" "), "");
+TEST_F(ProgramDirectory, NothingOrADirectoryIsNoProgram) {
+    for (const std::string& commandLine :
+         {std::string(), std::string(" "), directory.string() + " -x", prefix + " -x"}) {
+        SCOPED_TRACE(commandLine);
+        EXPECT_FALSE(findProgramFile(commandLine));
+    }
 }
 
 }  // namespace

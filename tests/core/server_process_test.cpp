@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/priority.h"
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -63,6 +63,12 @@ struct StandardHandles {
     }
 };
 
+// Starts a command line the way the translation file gives one.
+std::uint32_t startText(ServerProcess& server, const std::string& commandLine) {
+    std::error_code reason;
+    return server.start(platform::ServerCommand::fromText(commandLine), reason);
+}
+
 bool processGone(std::uint32_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
@@ -72,7 +78,7 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
     ServerProcess server;
     for (const char* commandLine : {"/nonexistent/program -x", "", "   "}) {
         SCOPED_TRACE(commandLine);
-        EXPECT_EQ(server.start(commandLine), 0u);
+        EXPECT_EQ(startText(server, commandLine), 0u);
         EXPECT_EQ(server.processId(), 0u);
         EXPECT_FALSE(server.takeOutput());
         EXPECT_FALSE(server.writeInput("x\n"));
@@ -84,7 +90,7 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
 TEST(ServerProcess, OutputOfAServerThatEnds) {
     StandardHandles before;
     ServerProcess server;
-    std::uint32_t pid = server.start("/bin/echo hello there");
+    std::uint32_t pid = startText(server, "/bin/echo hello there");
     ASSERT_NE(pid, 0u);
     EXPECT_EQ(server.processId(), pid);
     EXPECT_TRUE(before == StandardHandles());
@@ -105,9 +111,9 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
 
 TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
     ServerProcess server;
-    server.setPriorityClass(platform::idlePriorityClass);
+    server.setPriorityClass(platform::PriorityClass::idle);
     server.setThreadPriority(platform::threadPriorityNormal);
-    std::uint32_t pid = server.start("/bin/cat");
+    std::uint32_t pid = startText(server, "/bin/cat");
     ASSERT_NE(pid, 0u);
     platform::OwnedHandle output = server.takeOutput();
     ASSERT_TRUE(output);
@@ -131,7 +137,7 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 }
 
 TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
-    testing::TempDir root;
+    testing::ScratchFolder root;
     fs::path directory = root.path() / "dir with blanks";
     fs::create_directory(directory);
     const std::string program = (directory / "my prog").string();
@@ -139,7 +145,7 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
     fs::permissions(program, fs::perms::owner_all);
 
     ServerProcess server;
-    ASSERT_NE(server.start(program + " \"quoted arg\""), 0u);
+    ASSERT_NE(startText(server, program + " \"quoted arg\""), 0u);
     platform::OwnedHandle output = server.takeOutput();
     EXPECT_EQ(readToEnd(output), fs::canonical(directory).string() + "\nquoted arg\n");
     server.stop(false);
@@ -148,7 +154,7 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
 // The one slow test: a soft stop gives the server its full wait before the hard end.
 TEST(ServerProcess, HardStopTerminatesAServerThatDoesNotEnd) {
     ServerProcess server;
-    std::uint32_t pid = server.start("/bin/sleep 30");
+    std::uint32_t pid = startText(server, "/bin/sleep 30");
     ASSERT_NE(pid, 0u);
     platform::OwnedHandle output = server.takeOutput();
     server.stop(true);

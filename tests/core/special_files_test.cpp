@@ -10,7 +10,7 @@
 #include "driver/rules_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -23,7 +23,7 @@ class SpecialFiles : public ::testing::Test {
         testing::writeFile(dir.file("plain.txt"), "plain\n");
     }
 
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string fifo = dir.file("fifo");
 };
 

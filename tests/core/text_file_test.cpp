@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "scratch_folder.h"
 
 namespace varimux {
 namespace {
@@ -30,7 +30,7 @@ constexpr std::size_t noBound = std::string::npos;
 
 TEST_P(TextFileReadLine, GivesEachLineThenTheEnd) {
     const ReadCase& c = GetParam();
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string name = dir.file("text.txt");
     testing::writeFile(name, c.contents);
     TextFile file;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, OpensATrimmedName) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string name = dir.file("named.txt");
     testing::writeFile(name, "one\n");
     TextFile file;
@@ -73,7 +73,7 @@ TEST(TextFile, OpensATrimmedName) {
 
 // A line without end, or a file without end, costs no more than the bound.
 TEST(TextFile, ALineIsCutAtTheBound) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     testing::writeFile(dir.file("long.txt"), "abc\n" + std::string(100000, 'x') + "\nend\n");
     TextFile file;
     ASSERT_TRUE(file.open(dir.file("long.txt")));
@@ -85,7 +85,7 @@ TEST(TextFile, ALineIsCutAtTheBound) {
 }
 
 TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     for (const std::string& name :
          {dir.file("missing.txt"), std::string(), std::string(" \t "), dir.path().string()}) {
         SCOPED_TRACE(name);
@@ -99,7 +99,7 @@ TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
 
 // A file object is reused by opening the next file: nothing of the first may remain.
 TEST(TextFile, ReopeningStartsAfresh) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     testing::writeFile(dir.file("one.txt"), std::string(10, 'a') + "\nrest\n");
     testing::writeFile(dir.file("two.txt"), "b\n");
     TextFile file;

@@ -167,9 +167,15 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     varimux.send("quit\n");
     varimux.finish();
     Entries events = logEntries(folder.read("run.log"), '-');
+    // A failed start names the server and the system's reason, whose words differ
+    // between systems.
+    const std::string failed =
+        "Error starting server program " + server.string() + " --server echo: ";
+    for (std::string& event : events) {
+        if (event.rfind(failed, 0) == 0) event.resize(failed.size());
+    }
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 2),
-              (Entries{"Server closed", "Error starting server program.",
-                       "Error starting server program.", "Server closed", "Server closed"}));
+              (Entries{"Server closed", failed, failed, "Server closed", "Server closed"}));
 }
 
 }  // namespace

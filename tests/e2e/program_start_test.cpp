@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,18 +26,17 @@ TEST(ProgramStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
 }
 
 TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
+    // The server names its class as the log does (it once gave Windows' numbers).
     struct Case {
         const char* word;
-        std::uint32_t priorityClass;
         const char* name;
-    } cases[] = {{"low", 64, "idle"}, {"normal", 32, "normal"}, {"HIGH", 128, "high"}};
+    } cases[] = {{"low", "idle"}, {"normal", "normal"}, {"HIGH", "high"}};
     for (const Case& test : cases) {
         ScratchFolder folder;
         VarimuxSession varimux(
             std::string("/l run.log /p ") + test.word + " " + testServerCommand(), folder.path());
         varimux.send("priority\nquit\n");
-        EXPECT_EQ(varimux.finish(), "ready\nclass=" + std::to_string(test.priorityClass) + "\n")
-            << test.word;
+        EXPECT_EQ(varimux.finish(), std::string("ready\nclass=") + test.name + "\n") << test.word;
         Entries events = logEntries(folder.read("run.log"), '-');
         ASSERT_GE(events.size(), 3u) << test.word;
         EXPECT_EQ(Entries(events.begin() + 1, events.begin() + 3),
@@ -46,6 +44,87 @@ TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
                            "Thread priority set to normal"}))
             << test.word;
     }
+}
+
+// The server is a copy of this binary in a folder of its own, named with fileName
+// (".exe" added where programs need it).
+fs::path copyOfServer(const fs::path& folder, const std::string& fileName) {
+    fs::create_directories(folder);
+    fs::path program = folder / (fileName + fs::path(testServerProgram()).extension().string());
+    fs::copy_file(testServerProgram(), program);
+    return program;
+}
+
+// Varimux's argument words reach the server as they are: blanks, empty words, quotes,
+// backslashes and what a shell would expand.
+TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
+    const Entries tricky = {
+        "a b",   "",          "c\"d",      "$HOME",    "--weights=/p/My Nets/n.pb",
+        "end\\", "dir\\ x\\", "\\\"q\\\"", "'single'", "  two  "};
+    ScratchFolder folder;
+    Entries arguments = {"/l", "run.log", testServerProgram(), "--server", "lines"};
+    arguments.insert(arguments.end(), tricky.begin(), tricky.end());
+    VarimuxSession varimux(arguments, folder.path());
+    std::string expected;
+    for (const std::string& word : tricky)
+        expected += word + "\n";
+    EXPECT_EQ(varimux.finish(), expected);
+    // Shown as this system's command lines quote them.
+    std::string starting = logEntries(folder.read("run.log"), '-').at(0);
+    EXPECT_EQ(starting.rfind("Starting server: ", 0), 0u);
+    EXPECT_NE(starting.find(" lines 'a b' '' "), starting.find(" lines \"a b\" \"\" "));
+}
+
+TEST(ProgramStart, AShellCommandCanBeWritten) {
+    if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
+        GTEST_SKIP() << "no POSIX shell for this system's programs";
+    ScratchFolder folder;
+    VarimuxSession varimux(Entries{"sh", "-c", "echo x; echo \"$0\"", "zero"}, folder.path());
+    EXPECT_EQ(varimux.finish(), "x\nzero\n");
+}
+
+// The longest part of an unquoted path names the program; a shorter program of the same
+// beginning is neither started nor chosen for the folder, however the path is given.
+TEST(ProgramStart, APathWithBlanksStartsItsOwnProgramNotAShorterOne) {
+    ScratchFolder folder;
+    fs::path programFolder = folder.path() / "my dir";
+    fs::path program = copyOfServer(programFolder, "server");
+    copyOfServer(folder.path(), "my");
+    const std::string command = program.string() + " --server echo";
+    for (const Entries& arguments : {Entries{command}, varimux::testing::splitWords(command)}) {
+        SCOPED_TRACE(arguments.size());
+        VarimuxSession varimux(arguments, folder.path());
+        varimux.send("cwd\nquit\n");
+        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    }
+}
+
+// No limit of Varimux's own: 300 characters start like any other command line.
+TEST(ProgramStart, ALongCommandLineStarts) {
+    ScratchFolder folder;
+    const std::string word(300, 'x');
+    VarimuxSession varimux(testServerCommand("lines " + word), folder.path());
+    EXPECT_EQ(varimux.finish(), word + "\n");
+    EXPECT_EQ(varimux.exitCode(), 0);
+}
+
+// The person who started Varimux learns which program failed and why; the client only
+// hears that the start failed.
+TEST(ProgramStart, AFailedStartSaysWhy) {
+    ScratchFolder folder;
+    VarimuxSession varimux("/l run.log /nonexistent/program -x", folder.path());
+    EXPECT_EQ(varimux.finish(), "Error starting server program.\n");
+    EXPECT_EQ(varimux.exitCode(), 1);
+    // The system's words for a missing file differ between systems.
+    const std::string said = "varimux: cannot start the server program /nonexistent/program -x: ";
+    std::string errors = varimux.errors();
+    ASSERT_EQ(errors.substr(0, said.size()), said);
+    std::string reason = errors.substr(said.size(), errors.size() - said.size() - 1);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(errors.back(), '\n');
+    EXPECT_EQ(logEntries(folder.read("run.log"), '-'),
+              (Entries{"Starting server: /nonexistent/program -x",
+                       "Error starting server program /nonexistent/program -x: " + reason}));
 }
 
 }  // namespace

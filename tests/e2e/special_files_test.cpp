@@ -17,15 +17,16 @@ TEST(SpecialFiles, AFifoHoldsUpNothing) {
     folder.write("Varimux.ini", "[Server2Client]\ngot[menu] := <readfile> fifo\n");
     {
         VarimuxSession varimux("/t fifo " + testServerCommand("lines done"), folder.path());
-        EXPECT_EQ(varimux.finish(),
-                  "varimux: fifo: cannot be read (Not a regular file), so no rules are loaded.\n"
-                  "done\n");
+        EXPECT_EQ(varimux.finish(), "done\n");
+        EXPECT_EQ(varimux.errors(),
+                  "varimux: fifo: cannot be read (Not a regular file), so no rules are loaded.\n");
     }
     {
         VarimuxSession varimux("/l fifo " + testServerCommand("lines done"), folder.path());
-        EXPECT_EQ(varimux.finish(),
+        EXPECT_EQ(varimux.finish(), "done\n");
+        EXPECT_EQ(varimux.errors(),
                   "varimux: the log fifo cannot be opened (Not a regular file), so this run "
-                  "keeps no log.\ndone\n");
+                  "keeps no log.\n");
     }
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
     varimux.waitForOutput("ready\n");

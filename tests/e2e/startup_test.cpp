@@ -44,13 +44,10 @@ TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "option.log"));
 }
 
-// Standard error reaches the test on the same pipe as the client's output; what
-// Varimux tells a person comes before anything its server says.
-void expectTold(const std::string& output, const std::string& opening, const std::string& closing) {
-    EXPECT_EQ(output.substr(0, opening.size()), opening) << output;
-    EXPECT_GT(output.size(), opening.size() + closing.size()) << output;
-    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), closing.size())), closing)
-        << output;
+void expectTold(const std::string& told, const std::string& opening, const std::string& closing) {
+    EXPECT_EQ(told.substr(0, opening.size()), opening) << told;
+    EXPECT_GT(told.size(), opening.size() + closing.size()) << told;
+    EXPECT_EQ(told.substr(told.size() - std::min(told.size(), closing.size())), closing) << told;
 }
 
 // Only the default file may be missing without a word; the run goes on without rules.
@@ -65,13 +62,13 @@ TEST(Startup, ATranslationFileThatCannotBeReadIsToldAndTheRunGoesOn) {
         std::filesystem::create_directory(folder.path() / "folder");
         if (c.told == "Varimux.ini") std::filesystem::create_directory(folder.path() / c.told);
         VarimuxSession varimux(c.arguments + " " + testServerCommand("lines done"), folder.path());
-        const std::string output = varimux.finish();
+        EXPECT_EQ(varimux.finish(), "done\n");
         EXPECT_EQ(varimux.exitCode(), 0);
         if (c.told.empty()) {
-            EXPECT_EQ(output, "done\n");
+            EXPECT_EQ(varimux.errors(), "");
         } else {
-            expectTold(output, "varimux: " + c.told + ": cannot be read (",
-                       "), so no rules are loaded.\ndone\n");
+            expectTold(varimux.errors(), "varimux: " + c.told + ": cannot be read (",
+                       "), so no rules are loaded.\n");
         }
     }
 }
@@ -102,17 +99,18 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
     struct Case {
         std::string file;
         std::string arguments;
+        std::string told;
         std::string output;
         int exitCode;
     };
     for (const Case& c :
-         {Case{rules, "--check", "Translation file: Varimux.ini\n" + summary("1 rule"), 0},
+         {Case{rules, "--check", "", "Translation file: Varimux.ini\n" + summary("1 rule"), 0},
           Case{rules + "[Client2Sever]\nhello:=salut\n", "--check other.ini",
                "varimux: other.ini, line 12: '[Client2Sever]' is no section header (those are "
                "[Client2Server], [Server2Client], [Client2Client], [Server2Server] and "
                "[Varimux]), so the lines after it join the section above.\n"
                "varimux: other.ini, line 13: no blank stands before ':=', so its last "
-               "character is lost and the key reads 'hell'.\n"
+               "character is lost and the key reads 'hell'.\n",
                "Translation file: other.ini\n" +
                    summary("2 rules"),  // the unknown header's pair joins the section above
                1}}) {
@@ -120,8 +118,19 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
         folder.write(c.arguments == "--check" ? "Varimux.ini" : "other.ini", c.file);
         VarimuxSession varimux(c.arguments, folder.path());
         EXPECT_EQ(varimux.finish(), c.output);
+        EXPECT_EQ(varimux.errors(), c.told);
         EXPECT_EQ(varimux.exitCode(), c.exitCode);
     }
+}
+
+// The failure's log entry names the server and ends with the system's reason, whose
+// words differ between systems; that reason is cut off here. A command line of 260
+// characters or more was once refused unseen; now the system's limit applies.
+Entries withoutReasons(Entries events) {
+    for (std::string& event : events) {
+        if (event.rfind("Error starting server program ", 0) == 0) event.erase(event.rfind(": "));
+    }
+    return events;
 }
 
 TEST(Startup, AServerThatCannotStartIsAFailure) {
@@ -131,19 +140,19 @@ TEST(Startup, AServerThatCannotStartIsAFailure) {
         Entries events;
     } cases[] = {
         {"/nonexistent/program",
-         {"Starting server: /nonexistent/program", "Error starting server program."}},
-        {tooLong.substr(0, 259),
-         {"Starting server: " + tooLong.substr(0, 259), "Error starting server program."}},
-        {tooLong, {"Error starting server program."}},
+         {"Starting server: /nonexistent/program",
+          "Error starting server program /nonexistent/program"}},
+        {tooLong, {"Starting server: " + tooLong, "Error starting server program " + tooLong}},
         // One argument of blanks passes the usage check and trims to nothing.
-        {"\"   \"", {"Starting server: ", "Error starting server program."}},
+        {"\"   \"", {"Starting server: ", "Error starting server program "}},
     };
     for (const Case& test : cases) {
         ScratchFolder folder;
         VarimuxSession varimux("/l run.log " + test.arguments, folder.path());
         EXPECT_EQ(varimux.finish(), "Error starting server program.\n");
         EXPECT_EQ(varimux.exitCode(), 1);
-        EXPECT_EQ(logEntries(folder.read("run.log"), '-'), test.events) << test.arguments;
+        EXPECT_EQ(withoutReasons(logEntries(folder.read("run.log"), '-')), test.events)
+            << test.arguments;
     }
 }
 
@@ -153,11 +162,10 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     VarimuxSession first("/l run.log " + testServerCommand(), folder.path());
     first.waitForOutput("ready\n");
     VarimuxSession second("/l run.log " + testServerCommand("lines second"), folder.path());
-    // The second run says on standard error why it keeps no log, before its server
-    // starts; the session reads standard error on the same pipe as the client's output.
-    // The reason is the system's own words.
-    expectTold(second.finish(), "varimux: the log run.log cannot be opened (",
-               "), so this run keeps no log.\nsecond\n");
+    // The second run says on standard error why it keeps no log, in the system's words.
+    EXPECT_EQ(second.finish(), "second\n");
+    expectTold(second.errors(), "varimux: the log run.log cannot be opened (",
+               "), so this run keeps no log.\n");
     first.send("quit\n");
     first.finish();
     std::string log = folder.read("run.log");

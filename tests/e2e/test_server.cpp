@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/priority.h"
+#include "process/priorities.h"
 #include "test_platform.h"
 
 namespace {
@@ -78,8 +79,12 @@ void echo(const std::string& received) {
                  "\n");
         return;
     }
+    if (line == "pid") {
+        writeOut("pid=" + std::to_string(::getpid()) + "\n");
+        return;
+    }
     if (line == "priority") {
-        writeOut("class=" + std::to_string(varimux::platform::currentPriorityClass()) + "\n");
+        writeOut("class=" + varimux::priorityClassName(varimux::platform::currentPriorityClass()));
         return;
     }
     if (line.rfind("burst:", 0) == 0) {

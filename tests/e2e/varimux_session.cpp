@@ -2,53 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
-
-#include "platform/files.h"
-#include "platform/io.h"
-#include "platform/priority.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
-using namespace varimux;
-
 namespace {
 
 constexpr auto patience = std::chrono::seconds(30);
+constexpr auto exitPatience = std::chrono::seconds(60);
 std::string selfPath;
 
 }  // namespace
 
 void rememberSelf(const char* argv0) {
     selfPath = fs::absolute(argv0).string();
-}
-
-ScratchFolder::ScratchFolder() {
-    std::random_device entropy;
-    root = fs::temp_directory_path() / ("varimux-e2e-" + std::to_string(entropy()));
-    fs::create_directories(root);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-}
-
-fs::path ScratchFolder::write(const std::string& name, const std::string& contents) const {
-    fs::path file = root / name;
-    std::ofstream(file, std::ios::binary) << contents;
-    return file;
-}
-
-std::string ScratchFolder::read(const std::string& name) const {
-    std::ifstream in(root / name, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 std::string testServerProgram() {
@@ -106,57 +74,38 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
     return entries;
 }
 
-VarimuxSession::VarimuxSession(const std::string& arguments, const fs::path& folder) {
-    std::optional<platform::SpawnedChild> started =
-        platform::spawnChild({std::string(VARIMUX_BINARY) + " " + arguments, folder.string(),
-                              platform::currentPriorityClass(), platform::threadPriorityNormal});
-    if (!started) throw std::runtime_error("varimux did not start");
-    child = std::move(*started);
-    reader = std::thread(&VarimuxSession::collect, this);
+namespace {
+
+std::vector<std::string> varimuxWords(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VARIMUX_BINARY);
+    return arguments;
 }
 
-VarimuxSession::~VarimuxSession() {
-    closeInput();
-    finish();
-}
+}  // namespace
 
-void VarimuxSession::collect() {
-    char buffer[65536];
-    for (long got; (got = platform::readFile(child.stdoutRead.get(), buffer, sizeof buffer)) > 0;) {
-        std::lock_guard<std::mutex> hold(lock);
-        output.append(buffer, static_cast<std::size_t>(got));
-        grew.notify_all();
-    }
-    std::lock_guard<std::mutex> hold(lock);
-    ended = true;
-    grew.notify_all();
-}
+VarimuxSession::VarimuxSession(const std::string& arguments, const fs::path& folder)
+    : VarimuxSession(varimux::testing::splitWords(arguments), folder) {}
+
+VarimuxSession::VarimuxSession(const std::vector<std::string>& arguments, const fs::path& folder)
+    : client(varimuxWords(arguments), folder) {}
 
 void VarimuxSession::send(const std::string& bytes) {
-    platform::writeAll(child.stdinWrite.get(), bytes);
+    client.send(bytes);
 }
 
 void VarimuxSession::closeInput() {
-    child.stdinWrite.reset();
+    client.closeInput();
 }
 
 std::string VarimuxSession::waitForOutput(const std::string& expected) {
-    std::unique_lock<std::mutex> hold(lock);
-    grew.wait_for(hold, patience, [&] { return ended || output.size() >= expected.size(); });
-    return output;
+    return client.waitForOutput(
+        [&](const std::string& output) { return output.size() >= expected.size(); }, patience);
 }
 
 std::string VarimuxSession::finish() {
-    if (reader.joinable()) {
-        if (child.process != platform::noHandle) {
-            platform::waitForChild(child.process, 60000, &code);
-            platform::releaseChild(child.process, child.thread);
-            child.process = platform::noHandle;
-        }
-        reader.join();
-    }
-    std::lock_guard<std::mutex> hold(lock);
-    return output;
+    int ended = client.finish(exitPatience);
+    if (ended >= 0) code = ended;
+    return client.output();
 }
 
 }  // namespace e2e

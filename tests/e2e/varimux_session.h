@@ -1,29 +1,16 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/process.h"
+#include "scratch_folder.h"
+#include "test_client.h"
 
 namespace e2e {
 
-// A scratch folder of the test's own, removed with it.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const std::filesystem::path& path() const { return root; }
-    std::filesystem::path write(const std::string& name, const std::string& contents) const;
-    std::string read(const std::string& name) const;
-
-  private:
-    std::filesystem::path root;
-};
+using varimux::testing::ScratchFolder;
 
 // Called once from main with argv[0], so the server command can name this binary.
 void rememberSelf(const char* argv0);
@@ -42,32 +29,29 @@ std::string asTranslationValue(const std::string& text);
 // CR LF are checked on the way.
 std::vector<std::string> logEntries(const std::string& log, char mark);
 
-// Varimux running as a real process with pipes on its standard input and output.
+// Varimux running as a real process with pipes on its standard input, output and error.
 class VarimuxSession {
   public:
-    // arguments: Varimux's command line after the program name.
+    // arguments: Varimux's command line after the program name, split at blanks (double
+    // quotes keep blanks in a word).
     VarimuxSession(const std::string& arguments, const std::filesystem::path& folder);
-    ~VarimuxSession();
+    // The words after the program name, passed as they are.
+    VarimuxSession(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
 
     void send(const std::string& bytes);
     void closeInput();
     // Waits until the client's side has received at least expected's length and
     // returns what arrived; generous timeouts only keep a broken run from hanging.
     std::string waitForOutput(const std::string& expected);
-    // Waits until Varimux ends; returns everything it wrote.
+    // Waits until Varimux ends; returns everything it wrote to its standard output.
     std::string finish();
+    // What Varimux wrote to its standard error so far.
+    std::string errors() { return client.errors(); }
     int exitCode() const { return code; }
-    std::uint32_t processId() const { return child.processId; }
+    std::uint32_t processId() const { return client.processId(); }
 
   private:
-    void collect();
-
-    varimux::platform::SpawnedChild child;
-    std::thread reader;
-    std::mutex lock;
-    std::condition_variable grew;
-    std::string output;
-    bool ended = false;
+    varimux::testing::TestClient client;
     int code = -1;
 };
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "platform/process.h"
+#include "test_client.h"
 
 namespace stress {
 
@@ -17,35 +14,23 @@ namespace stress {
 class RelayClient {
   public:
     RelayClient(const std::string& arguments, const std::filesystem::path& folder);
-    ~RelayClient();
 
     // False once Varimux no longer reads its input.
-    bool send(std::string_view bytes);
-    void closeInput();
+    bool send(std::string_view bytes) { return client.send(bytes); }
+    void closeInput() { client.closeInput(); }
     // The next line without its LF; empty when the output ended first (or after a
     // generous patience, which only keeps a broken run from hanging).
     std::optional<std::string> readLine();
-    void pauseReading();
-    void resumeReading();
+    void pauseReading() { client.pauseReading(); }
+    void resumeReading() { client.resumeReading(); }
     // Stops reading and closes the reading end, as a client that goes away does.
-    void closeOutput();
+    void closeOutput() { client.closeOutput(); }
     // Waits for Varimux to end and gives its exit code.
     int finish();
-    std::uint32_t processId() const { return child.processId; }
+    std::uint32_t processId() const { return client.processId(); }
 
   private:
-    void collect();
-
-    varimux::platform::SpawnedChild child;
-    std::thread reader;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::string output;
-    std::size_t taken = 0;
-    bool paused = false;
-    bool closing = false;
-    bool ended = false;
-    int code = -1;
+    varimux::testing::TestClient client;
 };
 
 }  // namespace stress
