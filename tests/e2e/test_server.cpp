@@ -36,6 +36,16 @@ std::string visible(const std::string& line) {
     return shown;
 }
 
+}  // namespace
+
+std::string floodLine(int number) {
+    std::string line = "flood " + std::to_string(number) + " ";
+    line.resize(floodLineLength, 'x');
+    return line + "\n";
+}
+
+namespace {
+
 // The signal of Ctrl+Break: SIGBREAK on Windows, SIGQUIT (Ctrl+Backslash) on POSIX.
 #ifdef SIGQUIT
 constexpr int breakSignal = SIGQUIT;
@@ -87,6 +97,13 @@ void echo(const std::string& received) {
         for (int i = 0, n = std::atoi(line.c_str() + 6); i < n; ++i) {
             lines += "line " + std::to_string(i) + "\n";
         }
+        writeOut(lines);
+        return;
+    }
+    if (line.rfind("flood:", 0) == 0) {
+        std::string lines;
+        for (int i = 0, n = std::atoi(line.c_str() + 6); i < n; ++i)
+            lines += floodLine(i);
         writeOut(lines);
         return;
     }
