@@ -12,6 +12,8 @@ namespace varimux {
 namespace {
 
 constexpr std::size_t readFileWordLength = 10;  // "<readfile>"
+const std::string lineCutEntry =
+    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
 
 // Asked of every line, so it looks at the text in place instead of copying the token.
 bool firstTokenIs(std::string_view text, std::string_view word) {
@@ -49,10 +51,12 @@ LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool 
       log(log),
       serverActions(serverActions) {}
 
-bool LineHandler::handleLine(std::string_view line) {
+bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     // A NUL ends the line for everything that follows.
     std::string_view received = line.substr(0, line.find('\0'));
     log.writeLogEntry(direction.logMark, received);
+    if (end == LineEnd::limit && !insideCutLine) log.writeLogEntry(eventMark, lineCutEntry);
+    insideCutLine = end == LineEnd::limit;
     if (settings.debug == direction.echoMask) {
         console.write(std::string(received).append("\n"), direction.echoColour);
     }

@@ -38,7 +38,7 @@ class LineHandler : public LineSink {
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
 
-    bool handleLine(std::string_view line) override;
+    bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override { outputs.flush(); }
 
   private:
@@ -55,6 +55,7 @@ class LineHandler : public LineSink {
     Log& log;
     ServerRestart* serverActions;
     std::string workingText;
+    bool insideCutLine = false;  // the last line ended at the length limit
 };
 
 }  // namespace varimux
