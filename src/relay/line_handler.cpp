@@ -3,6 +3,7 @@
 #include "diag/log.h"
 #include "driver/run_settings.h"
 #include "relay/rule_actions.h"
+#include "rules/requested_action.h"
 #include "rules/rule_application.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
@@ -11,18 +12,8 @@ namespace varimux {
 
 namespace {
 
-constexpr std::size_t readFileWordLength = 10;  // "<readfile>"
 const std::string lineCutEntry =
     "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
-
-// Asked of every line, so it looks at the text in place instead of copying the token.
-bool firstTokenIs(std::string_view text, std::string_view word) {
-    std::size_t start = text.find_first_not_of(defaultDelimiters);
-    if (start == std::string_view::npos) return false;
-    std::string_view token =
-        text.substr(start, text.find_first_of(defaultDelimiters, start) - start);
-    return equalsIgnoringCase(token, word);
-}
 
 }  // namespace
 
@@ -69,28 +60,33 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
         send(text);
         return true;
     }
-    if (firstTokenIs(text, "<readfile>")) {
+    // An action is the translation file's to give: a line that already asks for one is
+    // only text, whatever the rules do to the rest of it.
+    bool actionsAllowed = requestedAction(received).kind == ActionKind::none;
+    RequestedAction action = requestedAction(text);
+    if (actionsAllowed && action.kind == ActionKind::readFile) {
         outputs.flush();
-        text = readFileAction(text.substr(std::min(text.size(), readFileWordLength)), log);
+        text = readFileAction(std::string(action.rest), log);
     }
     if (result.expandTags) expandStringTags(text, received);
     if (text.find_first_not_of('\n') == std::string::npos) return true;
-    if (serverActions != nullptr && runServerAction(text)) return true;
+    if (actionsAllowed && serverActions != nullptr && runServerAction(text)) return true;
     sendLines(text);
     return true;
 }
 
 bool LineHandler::runServerAction(const std::string& text) {
-    bool stop = equalsIgnoringCase(text, "<stop>");
-    bool start = !stop && equalsIgnoringCase(text, "<start>");
-    bool copy = !stop && !start && firstTokenIs(text, "<copy>");
-    if (!stop && !start && !copy) return false;
+    ActionKind kind = requestedAction(text).kind;
+    if (kind != ActionKind::stopServer && kind != ActionKind::startServer &&
+        kind != ActionKind::copyFile) {
+        return false;
+    }
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
-    if (stop) serverActions->stopServerAction();
-    if (start) serverActions->startServerAction();
+    if (kind == ActionKind::stopServer) serverActions->stopServerAction();
+    if (kind == ActionKind::startServer) serverActions->startServerAction();
     // A copy text of several lines is one copy; its other lines are not sent.
-    if (copy) copyFileAction(text);
+    if (kind == ActionKind::copyFile) copyFileAction(text);
     return true;
 }
 
