@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/io.h"
+#include "platform/priority.h"
+#include "platform/process.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
+
+using namespace varimux;
 
 using Entries = std::vector<std::string>;
 
@@ -151,6 +158,28 @@ TEST(Relay, ALineLongerThanTheLimitIsCutIntoLinesOfTheLimit) {
                          "Line longer than " + std::to_string(limit) +
                              " bytes: cut into lines of that length"),
               3);
+}
+
+// A client that stops reading has left: the run ends in order, as when it closes its
+// input, instead of relaying into nothing for as long as the server talks.
+TEST(Relay, AClientThatStopsReadingEndsTheRun) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
+    std::optional<platform::SpawnedChild> varimux = platform::spawnChild(
+        {std::string(VARIMUX_BINARY) + " /l run.log " + testServerCommand(), folder.path().string(),
+         platform::currentPriorityClass(), platform::threadPriorityNormal});
+    ASSERT_TRUE(varimux);
+    platform::writeAll(varimux->stdinWrite.get(), "flood:2000000000\n");
+    char buffer[4096];
+    ASSERT_GT(platform::readFile(varimux->stdoutRead.get(), buffer, sizeof buffer), 0);
+    varimux->stdoutRead.reset();
+    platform::WaitOutcome outcome = platform::waitForChild(varimux->process, 60000);
+    if (outcome != platform::WaitOutcome::ended) platform::terminateChild(varimux->process);
+    platform::releaseChild(varimux->process, varimux->thread);
+    ASSERT_EQ(outcome, platform::WaitOutcome::ended);
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.end() - 3, events.end()),
+              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
 }
 
 TEST(Relay, ManyLinesEachWayAtOnceArriveCompleteAndInOrder) {

@@ -101,10 +101,15 @@ void echo(const std::string& received) {
         return;
     }
     if (line.rfind("flood:", 0) == 0) {
+        // Written in pieces, so a flood may be as long as a test likes.
         std::string lines;
-        for (int i = 0, n = std::atoi(line.c_str() + 6); i < n; ++i)
-            lines += floodLine(i);
-        writeOut(lines);
+        for (long i = 0, n = std::atol(line.c_str() + 6); i < n; ++i) {
+            lines += floodLine(static_cast<int>(i));
+            if (lines.size() >= 65536 || i + 1 == n) {
+                writeOut(lines);
+                lines.clear();
+            }
+        }
         return;
     }
     writeOut("got[" + visible(received) + "]\n");
