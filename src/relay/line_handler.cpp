@@ -18,17 +18,23 @@ const std::string lineCutEntry =
 }  // namespace
 
 Direction clientDirection(const TranslationRules& rules) {
-    return {clientMark,          1,
-            serverBoundColour,   rules.client2Server,
-            rules.client2Client, Output::serverInput,
-            Output::clientOutput};
+    return {.logMark = clientMark,
+            .echoedBy = DebugEcho::clientSide,
+            .echoColour = serverBoundColour,
+            .rules = rules.client2Server,
+            .answers = rules.client2Client,
+            .forward = Output::serverInput,
+            .back = Output::clientOutput};
 }
 
 Direction serverDirection(const TranslationRules& rules) {
-    return {serverMark,          2,
-            clientBoundColour,   rules.server2Client,
-            rules.server2Server, Output::clientOutput,
-            Output::serverInput};
+    return {.logMark = serverMark,
+            .echoedBy = DebugEcho::serverSide,
+            .echoColour = clientBoundColour,
+            .rules = rules.server2Client,
+            .answers = rules.server2Server,
+            .forward = Output::clientOutput,
+            .back = Output::serverInput};
 }
 
 LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool stringTagsPresent,
@@ -48,7 +54,7 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     log.writeLogEntry(direction.logMark, received);
     if (end == LineEnd::limit && !insideCutLine) log.writeLogEntry(eventMark, lineCutEntry);
     insideCutLine = end == LineEnd::limit;
-    if (settings.debug == direction.echoMask) {
+    if (debugEcho(settings.debug) == direction.echoedBy) {
         console.write(std::string(received).append("\n"), direction.echoColour);
     }
     // The handler's own buffer, reused line after line, so a line costs no allocation.

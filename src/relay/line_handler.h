@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "diag/debug_console.h"
+#include "diag/debug_echo.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 
@@ -18,7 +19,7 @@ struct TranslationRules;
 // What tells one direction of the relay from the other.
 struct Direction {
     char logMark;
-    int echoMask;  // the debug mask that echoes each received line
+    DebugEcho echoedBy;  // the debug setting that echoes each received line
     Colour echoColour;
     const TranslationTable& rules;
     const TranslationTable& answers;  // a line equal to a key is answered back instead

@@ -1,15 +1,11 @@
 #include "relay/outputs.h"
 
+#include "diag/debug_echo.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
 #include "process/server_process.h"
 
 namespace varimux {
-
-namespace {
-constexpr int clientOutputBit = 1;
-constexpr int serverInputBit = 2;
-}  // namespace
 
 SharedOutputs::SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
                              std::function<void()> clientGone)
@@ -44,7 +40,8 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
     const std::string& lineEnd = toServerInput ? settings.endLineServer : settings.endLineClient;
     std::size_t start = pending.size();
     pending.append(text).append(lineEnd);
-    if (settings.debug & (toServerInput ? serverInputBit : clientOutputBit)) {
+    if (showsOutput(debugEcho(settings.debug),
+                    toServerInput ? DebugEcho::serverSide : DebugEcho::clientSide)) {
         console.write(std::string_view(pending).substr(start),
                       toServerInput ? serverBoundColour : clientBoundColour);
     }
