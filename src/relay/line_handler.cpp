@@ -83,16 +83,25 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
 
 bool LineHandler::runServerAction(const std::string& text) {
     ActionKind kind = requestedAction(text).kind;
-    if (kind != ActionKind::stopServer && kind != ActionKind::startServer &&
-        kind != ActionKind::copyFile) {
-        return false;
-    }
+    // A read gives one file per line: a file whose first line asks for another is text.
+    if (kind == ActionKind::none || kind == ActionKind::readFile) return false;
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
-    if (kind == ActionKind::stopServer) serverActions->stopServerAction();
-    if (kind == ActionKind::startServer) serverActions->startServerAction();
-    // A copy text of several lines is one copy; its other lines are not sent.
-    if (kind == ActionKind::copyFile) copyFileAction(text);
+    switch (kind) {
+        case ActionKind::stopServer:
+            serverActions->stopServerAction();
+            break;
+        case ActionKind::startServer:
+            serverActions->startServerAction();
+            break;
+        case ActionKind::copyFile:
+            // A copy text of several lines is one copy; its other lines are not sent.
+            copyFileAction(text);
+            break;
+        case ActionKind::none:
+        case ActionKind::readFile:
+            break;
+    }
     return true;
 }
 
