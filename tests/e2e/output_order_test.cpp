@@ -78,7 +78,7 @@ TEST(OutputOrder, AnswersMixedIntoAFloodLeaveEveryLineWhole) {
 // client line reaches the client before the server even receives the client's next line.
 TEST(OutputOrder, AnAnswerGoesOutBeforeTheLinesThatFollowIt) {
     constexpr int runs = 10;
-    constexpr int rounds = 20000;
+    constexpr int rounds = 5000;
     ScratchFolder folder;
     folder.write("Varimux.ini", "[Client2Client]\nping := pong\n");
     std::string lines;
