@@ -34,7 +34,7 @@ void cutLines(benchmark::State& state) {
         for (std::string_view rest = stream; !rest.empty();) {
             std::string_view chunk = rest.substr(0, chunkSize);
             rest.remove_prefix(chunk.size());
-            cutter.feed(chunk, [&lines](std::string_view line) {
+            cutter.feed(chunk, [&lines](std::string_view line, LineEnd) {
                 benchmark::DoNotOptimize(line.data());
                 ++lines;
                 return true;

@@ -5,55 +5,60 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "relay/line_cutter.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+// Each line with how it ended.
+using Lines = std::vector<std::pair<std::string, varimux::LineEnd>>;
 
-struct Cut {
+// The cutter's promise stated the plain way: LF ends a line, CR goes wherever it stands, a
+// byte that would make a line longer than the limit begins the next one, and what is
+// left at the end is a line of its own.
+Lines cutPlainly(std::string_view stream, std::size_t limit) {
     Lines lines;
-    std::size_t pending = 0;
-};
-
-// The cutter's promise stated the plain way: LF ends a line, CR goes wherever it stands.
-Cut cutPlainly(std::string_view stream) {
-    Cut cut;
     std::string line;
     for (char c : stream) {
         if (c == '\n') {
-            cut.lines.push_back(line);
+            lines.emplace_back(line, varimux::LineEnd::lineFeed);
             line.clear();
         } else if (c != '\r') {
+            if (line.size() == limit) {
+                lines.emplace_back(line, varimux::LineEnd::limit);
+                line.clear();
+            }
             line += c;
         }
     }
-    cut.pending = line.size();
-    return cut;
+    if (!line.empty()) lines.emplace_back(line, varimux::LineEnd::endOfInput);
+    return lines;
 }
 
-// Feeds the stream in chunks of the given sizes, the last chunk taking what is left.
-// After stopAfter lines the sink refuses, as a reader's sink does when its side ends.
-Cut cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes,
-                std::size_t stopAfter) {
-    varimux::LineCutter cutter;
-    Cut cut;
-    auto onLine = [&](std::string_view line) {
-        cut.lines.emplace_back(line);
-        return cut.lines.size() != stopAfter;
+// Feeds the stream in chunks of the given sizes, the last chunk taking what is left, and
+// ends the input. After stopAfter lines the sink refuses, as a reader's sink does when
+// its side ends.
+Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes, std::size_t limit,
+                  std::size_t stopAfter) {
+    varimux::LineCutter cutter(limit);
+    Lines lines;
+    auto onLine = [&](std::string_view line, varimux::LineEnd end) {
+        lines.emplace_back(line, end);
+        return lines.size() != stopAfter;
     };
     for (std::size_t i = 0; i <= sizes.size(); ++i) {
         std::string_view chunk = stream.substr(0, i < sizes.size() ? sizes[i] : stream.size());
         stream.remove_prefix(chunk.size());
         if (!cutter.feed(chunk, onLine)) {
-            if (cut.lines.size() != stopAfter) std::abort();
-            return cut;
+            if (lines.size() != stopAfter || cutter.pendingSize() != 0) std::abort();
+            return lines;
         }
+        if (cutter.pendingSize() > limit) std::abort();
     }
-    cut.pending = cutter.pendingSize();
-    return cut;
+    cutter.finish(onLine);
+    return lines;
 }
 
 }  // namespace
@@ -64,18 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t& chunkSize : sizes)
         chunkSize = input.ConsumeIntegralInRange<std::size_t>(0, 64);
     const std::size_t stopAfter = input.ConsumeIntegral<std::uint8_t>();
+    // Small limits reach the cutting with small inputs; zero stands for the real one.
+    std::size_t limit = input.ConsumeIntegralInRange<std::size_t>(0, 8);
+    if (limit == 0) limit = varimux::maxLineLength;
     const std::string stream = input.ConsumeRemainingBytesAsString();
 
-    const Cut expected = cutPlainly(stream);
-    const Cut whole = cutInChunks(stream, {}, 0);
-    const Cut chunked = cutInChunks(stream, sizes, 0);
-    if (whole.lines != expected.lines || whole.pending != expected.pending) std::abort();
-    if (chunked.lines != expected.lines || chunked.pending != expected.pending) std::abort();
+    const Lines expected = cutPlainly(stream, limit);
+    if (cutInChunks(stream, {}, limit, 0) != expected) std::abort();
+    if (cutInChunks(stream, sizes, limit, 0) != expected) std::abort();
 
-    if (stopAfter == 0 || stopAfter > expected.lines.size()) return 0;
-    const Cut stopped = cutInChunks(stream, sizes, stopAfter);
-    if (!std::equal(stopped.lines.begin(), stopped.lines.end(), expected.lines.begin())) {
-        std::abort();
-    }
+    if (stopAfter == 0 || stopAfter > expected.size()) return 0;
+    const Lines stopped = cutInChunks(stream, sizes, limit, stopAfter);
+    if (!std::equal(stopped.begin(), stopped.end(), expected.begin())) std::abort();
     return 0;
 }

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "platform/io.h"
 
 int main(int argc, char** argv) {
+    varimux::platform::openNullDeviceOnMissingStandardHandles();
     return varimux::runVarimux(std::vector<std::string>(argv, argv + argc));
 }

@@ -17,8 +17,10 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       restart(server, events, settings, log),
-      clientThreadOutputs(settings, server, platform::standardOutput(), console),
-      serverThreadOutputs(settings, server, platform::standardOutput(), console),
+      // A client that no longer takes its lines ends the run as one that closed does.
+      outputs(server, platform::standardOutput(), [this] { events.clientReaderEnded(); }),
+      clientThreadOutputs(settings, outputs, console),
+      serverThreadOutputs(settings, outputs, console),
       clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
                         clientThreadOutputs, console, log, &restart),
       serverLineHandler(serverDirection(rules), settings, rules.stringTagsPresent,

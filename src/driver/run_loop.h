@@ -41,6 +41,7 @@ class RunLoop {
     PriorityReporter& reporter;
     RunEvents events;
     ServerRestart restart;
+    SharedOutputs outputs;
     OutputWriter clientThreadOutputs;
     OutputWriter serverThreadOutputs;
     LineHandler clientLineHandler;

@@ -7,6 +7,11 @@
 
 namespace varimux::platform {
 
+// Puts the null device where a standard handle (input, output, error) is missing, so
+// the next file opened cannot take its place and what is meant for the client or for
+// the person is dropped instead of landing in that file. Called first thing in main.
+void openNullDeviceOnMissingStandardHandles();
+
 // Taken once: the handles Varimux itself was started with.
 Handle standardInput();
 Handle standardOutput();

@@ -9,6 +9,18 @@
 
 namespace varimux::platform {
 
+void openNullDeviceOnMissingStandardHandles() {
+    for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower descriptors are open by now, so this one is the lowest free one.
+        int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
+
 Handle standardInput() {
     return STDIN_FILENO;
 }

@@ -9,11 +9,26 @@ namespace {
 
 // Read before main: starting a server swaps the process's standard handles for a
 // moment, and Varimux must keep talking to its own client meanwhile.
-const Handle ownInput = fromWin32(::GetStdHandle(STD_INPUT_HANDLE));
-const Handle ownOutput = fromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
-const Handle ownError = fromWin32(::GetStdHandle(STD_ERROR_HANDLE));
+Handle ownInput = fromWin32(::GetStdHandle(STD_INPUT_HANDLE));
+Handle ownOutput = fromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
+Handle ownError = fromWin32(::GetStdHandle(STD_ERROR_HANDLE));
+
+Handle nullDeviceIfMissing(DWORD which, Handle current, DWORD access) {
+    if (current != noHandle) return current;
+    HANDLE device = ::CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    if (device == INVALID_HANDLE_VALUE) return noHandle;
+    ::SetStdHandle(which, device);
+    return fromWin32(device);
+}
 
 }  // namespace
+
+void openNullDeviceOnMissingStandardHandles() {
+    ownInput = nullDeviceIfMissing(STD_INPUT_HANDLE, ownInput, GENERIC_READ);
+    ownOutput = nullDeviceIfMissing(STD_OUTPUT_HANDLE, ownOutput, GENERIC_WRITE);
+    ownError = nullDeviceIfMissing(STD_ERROR_HANDLE, ownError, GENERIC_WRITE);
+}
 
 Handle standardInput() {
     return ownInput;

@@ -1,6 +1,7 @@
 #include "process/control_signal_handler.h"
 
 #include "diag/debug_console.h"
+#include "diag/debug_echo.h"
 #include "diag/log.h"
 #include "platform/control_signals.h"
 #include "process/server_process.h"
@@ -29,7 +30,10 @@ bool controlSignalHandler(std::uint32_t type) {
     }
     if (context.debug != 0) {
         std::string text = "Control signal " + controlSignalName(type);
-        if (context.debug != 2 || passedThrough(type)) context.console->write(text, eventColour);
+        // Showing the server's side, the console leaves out what is not passed to it.
+        if (debugEcho(context.debug) != DebugEcho::serverSide || passedThrough(type)) {
+            context.console->write(text, eventColour);
+        }
         context.log->writeLogEntry(eventMark, text);
     }
     return passedThrough(type);

@@ -3,6 +3,7 @@
 #include "diag/log.h"
 #include "driver/run_settings.h"
 #include "relay/rule_actions.h"
+#include "rules/requested_action.h"
 #include "rules/rule_application.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
@@ -11,31 +12,29 @@ namespace varimux {
 
 namespace {
 
-constexpr std::size_t readFileWordLength = 10;  // "<readfile>"
-
-// Asked of every line, so it looks at the text in place instead of copying the token.
-bool firstTokenIs(std::string_view text, std::string_view word) {
-    std::size_t start = text.find_first_not_of(defaultDelimiters);
-    if (start == std::string_view::npos) return false;
-    std::string_view token =
-        text.substr(start, text.find_first_of(defaultDelimiters, start) - start);
-    return equalsIgnoringCase(token, word);
-}
+const std::string lineCutEntry =
+    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
 
 }  // namespace
 
 Direction clientDirection(const TranslationRules& rules) {
-    return {clientMark,          1,
-            serverBoundColour,   rules.client2Server,
-            rules.client2Client, Output::serverInput,
-            Output::clientOutput};
+    return {.logMark = clientMark,
+            .echoedBy = DebugEcho::clientSide,
+            .echoColour = serverBoundColour,
+            .rules = rules.client2Server,
+            .answers = rules.client2Client,
+            .forward = Output::serverInput,
+            .back = Output::clientOutput};
 }
 
 Direction serverDirection(const TranslationRules& rules) {
-    return {serverMark,          2,
-            clientBoundColour,   rules.server2Client,
-            rules.server2Server, Output::clientOutput,
-            Output::serverInput};
+    return {.logMark = serverMark,
+            .echoedBy = DebugEcho::serverSide,
+            .echoColour = clientBoundColour,
+            .rules = rules.server2Client,
+            .answers = rules.server2Server,
+            .forward = Output::clientOutput,
+            .back = Output::serverInput};
 }
 
 LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool stringTagsPresent,
@@ -49,11 +48,13 @@ LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool 
       log(log),
       serverActions(serverActions) {}
 
-bool LineHandler::handleLine(std::string_view line) {
+bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     // A NUL ends the line for everything that follows.
     std::string_view received = line.substr(0, line.find('\0'));
     log.writeLogEntry(direction.logMark, received);
-    if (settings.debug == direction.echoMask) {
+    if (end == LineEnd::limit && !insideCutLine) log.writeLogEntry(eventMark, lineCutEntry);
+    insideCutLine = end == LineEnd::limit;
+    if (debugEcho(settings.debug) == direction.echoedBy) {
         console.write(std::string(received).append("\n"), direction.echoColour);
     }
     // The handler's own buffer, reused line after line, so a line costs no allocation.
@@ -69,29 +70,42 @@ bool LineHandler::handleLine(std::string_view line) {
         send(text);
         return true;
     }
-    if (firstTokenIs(text, "<readfile>")) {
+    // An action is the translation file's to give: a line that already asks for one is
+    // only text, whatever the rules do to the rest of it.
+    bool actionsAllowed = requestedAction(received).kind == ActionKind::none;
+    RequestedAction action = requestedAction(text);
+    if (actionsAllowed && action.kind == ActionKind::readFile) {
         outputs.flush();
-        text = readFileAction(text.substr(std::min(text.size(), readFileWordLength)),
-                              settings.maxTextSize, log);
+        text = readFileAction(std::string(action.rest), settings.maxTextSize, log);
     }
     if (result.expandTags) expandStringTags(text, received);
     if (text.find_first_not_of('\n') == std::string::npos) return true;
-    if (serverActions != nullptr && runServerAction(text)) return true;
+    if (actionsAllowed && serverActions != nullptr && runServerAction(text)) return true;
     sendLines(text);
     return true;
 }
 
 bool LineHandler::runServerAction(const std::string& text) {
-    bool stop = equalsIgnoringCase(text, "<stop>");
-    bool start = !stop && equalsIgnoringCase(text, "<start>");
-    bool copy = !stop && !start && firstTokenIs(text, "<copy>");
-    if (!stop && !start && !copy) return false;
+    ActionKind kind = requestedAction(text).kind;
+    // A read gives one file per line: a file whose first line asks for another is text.
+    if (kind == ActionKind::none || kind == ActionKind::readFile) return false;
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
-    if (stop) serverActions->stopServerAction();
-    if (start) serverActions->startServerAction();
-    // A copy text of several lines is one copy; its other lines are not sent.
-    if (copy) copyFileAction(text, log);
+    switch (kind) {
+        case ActionKind::stopServer:
+            serverActions->stopServerAction();
+            break;
+        case ActionKind::startServer:
+            serverActions->startServerAction();
+            break;
+        case ActionKind::copyFile:
+            // A copy text of several lines is one copy; its other lines are not sent.
+            copyFileAction(text, log);
+            break;
+        case ActionKind::none:
+        case ActionKind::readFile:
+            break;
+    }
     return true;
 }
 

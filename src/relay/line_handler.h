@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "diag/debug_console.h"
+#include "diag/debug_echo.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 
@@ -18,7 +19,7 @@ struct TranslationRules;
 // What tells one direction of the relay from the other.
 struct Direction {
     char logMark;
-    int echoMask;  // the debug mask that echoes each received line
+    DebugEcho echoedBy;  // the debug setting that echoes each received line
     Colour echoColour;
     const TranslationTable& rules;
     const TranslationTable& answers;  // a line equal to a key is answered back instead
@@ -38,7 +39,7 @@ class LineHandler : public LineSink {
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
 
-    bool handleLine(std::string_view line) override;
+    bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override { outputs.flush(); }
 
   private:
@@ -55,6 +56,7 @@ class LineHandler : public LineSink {
     Log& log;
     ServerRestart* serverActions;
     std::string workingText;
+    bool insideCutLine = false;  // the last line ended at the length limit
 };
 
 }  // namespace varimux

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <memory>
 
-#include "relay/line_cutter.h"
-
 namespace varimux {
 
 namespace {
@@ -47,19 +45,27 @@ bool LineReader::stop() {
 void LineReader::run() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
+    auto handOver = [this](std::string_view line, LineEnd end) {
+        return !stopRequested && (sink == nullptr || sink->handleLine(line, end));
+    };
     bool goOn = true;
     while (goOn && !stopRequested) {
         platform::Handle source = handle;
         if (source == platform::noHandle) break;
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
-        // A failed read would most likely fail again at once: it ends the side like
-        // the end of its input does, rather than spin.
-        if (outcome.kind != platform::ReadOutcome::data) break;
-        goOn = cutter.feed(std::string_view(buffer.get(), outcome.size),
-                           [this](std::string_view line) {
-                               return !stopRequested && (sink == nullptr || sink->handleLine(line));
-                           });
-        if (sink != nullptr) sink->endOfBatch();
+        if (outcome.kind == platform::ReadOutcome::data) {
+            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), handOver);
+            if (sink != nullptr) sink->endOfBatch();
+            continue;
+        }
+        // A failed read would most likely fail again at once: it ends the side like the
+        // end of its input does, rather than spin. The last line counts even when the
+        // side left without ending it; a stop drops it.
+        if (outcome.kind != platform::ReadOutcome::cancelled) {
+            cutter.finish(handOver);
+            if (sink != nullptr) sink->endOfBatch();
+        }
+        break;
     }
     if (onEnded) onEnded();
     std::lock_guard<std::mutex> hold(endLock);

@@ -9,6 +9,7 @@
 
 #include "platform/cancellable_read.h"
 #include "platform/handle.h"
+#include "relay/line_cutter.h"
 
 namespace varimux {
 
@@ -16,8 +17,8 @@ namespace varimux {
 class LineSink {
   public:
     virtual ~LineSink() = default;
-    // The line without its line end; false ends the reader.
-    virtual bool handleLine(std::string_view line) = 0;
+    // The line without its line end, and how it ended; false ends the reader.
+    virtual bool handleLine(std::string_view line, LineEnd end) = 0;
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,13 +16,35 @@ struct RunSettings;
 
 enum class Output { serverInput, clientOutput };
 
-// The lines one thread writes to the two outputs. Lines are gathered and go out with
-// one write per output at flush, so a burst costs one system call, not one per line;
-// each line is echoed on the debug console as it is gathered.
+// The two outputs of a run, shared by both relay threads. Each has one lock, held for a
+// whole write: a write larger than the pipe's atomic size goes out in pieces, and
+// another thread's line must never land between them.
+class SharedOutputs {
+  public:
+    // clientGone is called once, on the first write the client did not take: a client
+    // that stopped reading has left, as one that closed its input has.
+    SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
+                  std::function<void()> clientGone);
+
+    void write(Output output, std::string_view bytes);
+
+  private:
+    const ServerProcess& server;
+    platform::Handle clientOutput;
+    std::function<void()> clientGone;
+    std::mutex serverInputLock;
+    std::mutex clientOutputLock;
+    std::atomic<bool> clientWriteFailed{false};
+};
+
+// The lines one thread writes. Consecutive lines for the same output are gathered and go
+// out in one write, so a burst costs one system call, not one per line; a line for the
+// other output sends the gathered ones first, so the bytes reach each output in the
+// order a line-by-line relay would give. Each line is echoed on the debug console as it
+// is gathered.
 class OutputWriter {
   public:
-    OutputWriter(const RunSettings& settings, const ServerProcess& server,
-                 platform::Handle clientOutput, DebugConsole& console);
+    OutputWriter(const RunSettings& settings, SharedOutputs& outputs, DebugConsole& console);
 
     // The text and the output's line end.
     void writeLineTo(Output output, std::string_view text);
@@ -27,14 +52,12 @@ class OutputWriter {
 
   private:
     static constexpr std::size_t keptCapacity = 1 << 20;
-    static void empty(std::string& pending);
 
     const RunSettings& settings;
-    const ServerProcess& server;
-    platform::Handle clientOutput;
+    SharedOutputs& outputs;
     DebugConsole& console;
-    std::string toServer;
-    std::string toClient;
+    Output pendingOutput = Output::serverInput;
+    std::string pending;
 };
 
 }  // namespace varimux

@@ -73,21 +73,48 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
 }
 
 void expandStringTags(std::string& text, std::string_view receivedLine) {
-    static constexpr std::array<std::string_view, 10> tags = {
-        "<string>",  "<string1>", "<string2>", "<string3>", "<string4>",
-        "<string5>", "<string6>", "<string7>", "<string8>", "<string9>"};
+    static constexpr std::string_view marker = "<string";
+    static constexpr std::size_t tagCount = 10;
 
     // The received line counts only up to its first NUL, as the reader's C string did.
     receivedLine = receivedLine.substr(0, receivedLine.find('\0'));
-    std::array<std::string, tags.size()> values;
+    std::array<std::string_view, tagCount> values;
     values[0] = receivedLine;
-    for (int n = 1; n < static_cast<int>(values.size()); ++n) {
-        values[n] = getToken(receivedLine, n);
-        if (values[n].empty()) break;
+    std::string_view rest = receivedLine;
+    for (std::size_t n = 1; n < tagCount; ++n) {
+        std::size_t start = rest.find_first_not_of(defaultDelimiters);
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        values[n] = rest.substr(0, rest.find_first_of(defaultDelimiters));
+        rest.remove_prefix(values[n].size());
     }
-    for (std::size_t n = 0; n < tags.size(); ++n) {
-        replaceAll(text, tags[n], values[n]);
+
+    // One pass over the rules' text: a value put in is never searched again, so text the
+    // peer sent is never taken for a tag, and the work grows with the result's size.
+    std::size_t found = text.find(marker);
+    if (found == std::string::npos) return;
+    std::string result;
+    std::size_t copied = 0;
+    for (; found != std::string::npos; found = text.find(marker, found)) {
+        std::size_t after = found + marker.size();
+        std::optional<std::size_t> index;
+        if (after < text.size() && text[after] == '>') {
+            index = 0;
+        } else if (after + 1 < text.size() && text[after] >= '1' && text[after] <= '9' &&
+                   text[after + 1] == '>') {
+            index = static_cast<std::size_t>(text[after] - '0');
+        }
+        if (!index) {
+            found = after;
+            continue;
+        }
+        result.append(text, copied, found - copied);
+        result.append(values[*index]);
+        copied = after + (*index == 0 ? 1 : 2);
+        found = copied;
     }
+    result.append(text, copied);
+    text.swap(result);
 }
 
 }  // namespace varimux

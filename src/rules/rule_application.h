@@ -23,7 +23,8 @@ struct RuleResult {
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
                       std::size_t maxTextSize = defaultMaxTextSize);
 
-// Fills "<string>" and "<string1>".."<string9>" from the line as it was received.
+// Fills "<string>" and "<string1>".."<string9>" from the line as it was received: the
+// tags the text holds, not those the values bring in.
 void expandStringTags(std::string& text, std::string_view receivedLine);
 
 }  // namespace varimux

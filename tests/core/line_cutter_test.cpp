@@ -13,15 +13,24 @@ namespace {
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
 
-Lines cutInChunks(const std::vector<std::string_view>& chunks) {
-    LineCutter cutter;
+// Each line as it was handed over, with a mark for how it ended: nothing for an LF, "~"
+// for the length limit, "$" for the end of the input.
+std::string recorded(std::string_view line, LineEnd end) {
+    return std::string(line) + (end == LineEnd::limit        ? "~"
+                                : end == LineEnd::endOfInput ? "$"
+                                                             : "");
+}
+
+Lines cutInChunks(const std::vector<std::string_view>& chunks, std::size_t limit) {
+    LineCutter cutter(limit);
     Lines lines;
-    for (std::string_view chunk : chunks) {
-        cutter.feed(chunk, [&](std::string_view line) {
-            lines.emplace_back(line);
-            return true;
-        });
-    }
+    auto collect = [&](std::string_view line, LineEnd end) {
+        lines.push_back(recorded(line, end));
+        return true;
+    };
+    for (std::string_view chunk : chunks)
+        cutter.feed(chunk, collect);
+    cutter.finish(collect);
     return lines;
 }
 
@@ -29,6 +38,7 @@ struct CutCase {
     const char* name;
     std::string input;
     Lines expected;
+    std::size_t limit = maxLineLength;
 };
 
 // Failures name the case instead of dumping its bytes.
@@ -43,15 +53,15 @@ TEST_P(LineCutterSplits, SameLinesWhateverTheChunks) {
     const CutCase& c = GetParam();
     const std::string_view input = c.input;
 
-    EXPECT_EQ(cutInChunks({input}), c.expected) << "whole";
+    EXPECT_EQ(cutInChunks({input}, c.limit), c.expected) << "whole";
 
     std::vector<std::string_view> bytes;
     for (std::size_t i = 0; i < input.size(); ++i)
         bytes.push_back(input.substr(i, 1));
-    EXPECT_EQ(cutInChunks(bytes), c.expected) << "byte by byte";
+    EXPECT_EQ(cutInChunks(bytes, c.limit), c.expected) << "byte by byte";
 
     for (std::size_t at = 0; at <= input.size(); ++at) {
-        EXPECT_EQ(cutInChunks({input.substr(0, at), input.substr(at)}), c.expected)
+        EXPECT_EQ(cutInChunks({input.substr(0, at), input.substr(at)}, c.limit), c.expected)
             << "split at " << at;
     }
 
@@ -63,28 +73,35 @@ TEST_P(LineCutterSplits, SameLinesWhateverTheChunks) {
             chunks.push_back(input.substr(at, size));
             at += size;
         }
-        EXPECT_EQ(cutInChunks(chunks), c.expected) << "random round " << round;
+        EXPECT_EQ(cutInChunks(chunks, c.limit), c.expected) << "random round " << round;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineCutterSplits,
-    ::testing::Values(CutCase{"Plain", "abc\n", {"abc"}}, CutCase{"CrLf", "abc\r\n", {"abc"}},
-                      CutCase{"LfAlone", "\n", {""}}, CutCase{"CrLfAlone", "\r\n", {""}},
-                      CutCase{"LoneCrInside", "a\rb\n", {"ab"}},
-                      CutCase{"CrsEverywhere", "\r\ra\r\rb\r\r\n\r", {"ab"}},
-                      CutCase{"NulKept", "a\0b\n"s, {"a\0b"s}},
-                      CutCase{"NulOnly", "\0\r\n"s, {"\0"s}},
-                      CutCase{"UnfinishedLineDropped", "abc", {}},
-                      CutCase{"UnfinishedAfterLines", "one\ntwo\r\nthree", {"one", "two"}},
-                      CutCase{"EmptyLinesKept", "\n\r\n\nx\n", {"", "", "", "x"}},
-                      CutCase{"Nothing", "", {}}),
+    ::testing::Values(
+        CutCase{"Plain", "abc\n", {"abc"}}, CutCase{"CrLf", "abc\r\n", {"abc"}},
+        CutCase{"LfAlone", "\n", {""}}, CutCase{"CrLfAlone", "\r\n", {""}},
+        CutCase{"LoneCrInside", "a\rb\n", {"ab"}},
+        CutCase{"CrsEverywhere", "\r\ra\r\rb\r\r\n\r", {"ab"}},
+        CutCase{"NulKept", "a\0b\n"s, {"a\0b"s}}, CutCase{"NulOnly", "\0\r\n"s, {"\0"s}},
+        // The unfinished last line once was dropped; a peer that leaves
+        // without a line end has still said it.
+        CutCase{"UnfinishedLineAtTheEnd", "abc", {"abc$"}},
+        CutCase{"UnfinishedAfterLines", "one\ntwo\r\nthree", {"one", "two", "three$"}},
+        CutCase{"UnfinishedCrOnlyIsNoLine", "one\n\r", {"one"}},
+        CutCase{"EmptyLinesKept", "\n\r\n\nx\n", {"", "", "", "x"}}, CutCase{"Nothing", "", {}},
+        CutCase{"AtTheLimit", "abcd\nefgh", {"abcd", "efgh$"}, 4},
+        CutCase{"PastTheLimit", "abcdefghij\n", {"abcd~", "efgh~", "ij"}, 4},
+        CutCase{"TwiceTheLimit", "abcdefgh\nx\n", {"abcd~", "efgh", "x"}, 4},
+        CutCase{"CrsNotCounted", "ab\rc\rd\r\ne\n", {"abcd", "e"}, 4},
+        CutCase{"CutAndUnfinished", "abcdef", {"abcd~", "ef$"}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineCutter, HoldsTheUnfinishedLineUntilItEnds) {
     LineCutter cutter;
     Lines lines;
-    auto collect = [&](std::string_view line) {
+    auto collect = [&](std::string_view line, LineEnd) {
         lines.emplace_back(line);
         return true;
     };
@@ -103,7 +120,7 @@ TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
         SCOPED_TRACE(before);
         LineCutter cutter;
         Lines lines;
-        auto collectUntilStop = [&](std::string_view line) {
+        auto collectUntilStop = [&](std::string_view line, LineEnd) {
             lines.emplace_back(line);
             return line.find("stop") == std::string_view::npos;
         };
@@ -114,6 +131,15 @@ TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
         EXPECT_TRUE(cutter.feed("d\n", collectUntilStop));
         EXPECT_EQ(lines, (Lines{std::string(before) + "stop", "d"}));
     }
+    // The same for a piece cut at the limit.
+    LineCutter cutter(4);
+    Lines lines;
+    EXPECT_FALSE(cutter.feed("stopabc\nd", [&](std::string_view line, LineEnd end) {
+        lines.push_back(recorded(line, end));
+        return false;
+    }));
+    EXPECT_EQ(lines, Lines{"stop~"});
+    EXPECT_EQ(cutter.pendingSize(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -26,7 +27,7 @@ class RecordingSink : public LineSink {
   public:
     explicit RecordingSink(std::string stopLine = {}) : stopLine(std::move(stopLine)) {}
 
-    bool handleLine(std::string_view line) override {
+    bool handleLine(std::string_view line, LineEnd) override {
         std::lock_guard<std::mutex> hold(lock);
         lines.emplace_back(line);
         events.push_back("L:" + std::string(line));
@@ -94,7 +95,8 @@ void attach(LineReader& reader, RecordingSink& sink, const Pipe& pipe) {
     reader.setOnEnded([&sink] { sink.ended(); });
 }
 
-TEST(LineReader, DeliversCompleteLinesInOrderAndDropsTheUnfinishedTail) {
+// The unfinished tail was once dropped; now the side's last words count as a line.
+TEST(LineReader, DeliversLinesInOrderAndTheUnfinishedTailAtTheEnd) {
     Pipe pipe;
     RecordingSink sink;
     LineReader reader;
@@ -111,12 +113,35 @@ TEST(LineReader, DeliversCompleteLinesInOrderAndDropsTheUnfinishedTail) {
     expected.push_back(std::string(100000, 'x'));
     bytes += expected.back() + "\n";
     bytes += "unfinished";
+    expected.push_back("unfinished");
     ASSERT_TRUE(pipe.write(bytes.substr(0, 7)));
     ASSERT_TRUE(pipe.write(bytes.substr(7)));
     pipe.writeEnd.reset();
 
     ASSERT_TRUE(sink.waitForEnd());
     EXPECT_EQ(sink.takeLines(), expected);
+    EXPECT_TRUE(reader.stop());
+}
+
+// A side that never ends its line is handed over in pieces of the limit, so its memory
+// stays bounded.
+TEST(LineReader, CutsALineWithoutEndIntoPiecesOfTheLimit) {
+    Pipe pipe;
+    RecordingSink sink;
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+    std::thread writer([&] {
+        pipe.write(std::string(2 * maxLineLength + 10, 'z'));
+        pipe.writeEnd.reset();
+    });
+    ASSERT_TRUE(sink.waitForEnd());
+    writer.join();
+    Lines lines = sink.takeLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), maxLineLength);
+    EXPECT_EQ(lines[1].size(), maxLineLength);
+    EXPECT_EQ(lines[2], std::string(10, 'z'));
     EXPECT_TRUE(reader.stop());
 }
 
@@ -163,7 +188,8 @@ TEST(LineReader, StopWakesAReaderBlockedOnAQuietPipe) {
     LineReader reader;
     attach(reader, sink, pipe);
     ASSERT_TRUE(reader.start());
-    ASSERT_TRUE(pipe.write("first\n"));
+    // A stop is no end of input: the unfinished line is not handed over.
+    ASSERT_TRUE(pipe.write("first\nunfinished"));
     ASSERT_TRUE(
         sink.waitFor([](const std::vector<std::string>& events) { return events.size() >= 2; }));
 

@@ -50,6 +50,32 @@ TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
                        openingFailure(folder, "<string2>"), "Open file:  reply.txt"}));
 }
 
+// Actions are the translation file's to give. A peer's line that already asks for one
+// (once it was carried out) is sent on as text; a rule's request is carried out, and the
+// file to read is everything after the word, blanks before it or not.
+TEST(Actions, ALineThatAlreadyAsksForAnActionIsOnlyText) {
+    ScratchFolder folder;
+    folder.write("victim.txt", "kept\n");
+    folder.write("secret.txt", "secret\n");
+    folder.write("ok.txt", "from ok\n");
+    folder.write("Varimux.ini", "[Client2Server]\nX := <readfile> ok.txt\nSecret := secret\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    // The server's line is "<readfile> secret.txt"; a rule changes the copy line.
+    varimux.send(
+        "<copy> victim.txt Secret.txt\n<stop>\n<START>\n<readfile> secret.txt\n"
+        "emit:3c7265616466696c653e207365637265742e7478740a\n  X\nafter\n");
+    const std::string expected =
+        "ready\ngot[<copy> victim.txt secret.txt]\ngot[<stop>]\ngot[<START>]\n"
+        "got[<readfile> secret.txt]\n<readfile> secret.txt\ngot[from ok]\ngot[after]\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(folder.read("victim.txt"), "kept\n");
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3), Entries{"Open file:  ok.txt"});
+}
+
 TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
     ScratchFolder folder;
     folder.write("source.txt", "copied\n");

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "launched_process.h"
+#include "platform/files.h"
+#include "platform/io.h"
+#include "platform/priority.h"
+#include "platform/process.h"
+#include "test_client.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
+
+using namespace varimux;
 
 using Entries = std::vector<std::string>;
 
@@ -105,6 +115,68 @@ TEST(Relay, TheClientClosingEndsTheRunAfterTheServersGrace) {
     varimux.closeInput();
     EXPECT_EQ(varimux.finish(), "ready\ngot[last]\n");
     EXPECT_EQ(varimux.exitCode(), 0);
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(Entries(events.end() - 3, events.end()),
+              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
+}
+
+// A side that leaves without ending its last line has still said it: the line is relayed
+// and logged like any other.
+TEST(Relay, ALastLineWithoutLineEndIsStillALine) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini", "[Client2Client]\nping := pong\n");
+    {
+        VarimuxSession varimux("/l server.log " + testServerCommand(), folder.path());
+        varimux.send("emit:6e6f20656e64\nquit\n");  // "no end"
+        EXPECT_EQ(varimux.finish(), "ready\nno end\n");
+    }
+    EXPECT_EQ(logEntries(folder.read("server.log"), '<'), (Entries{"ready", "no end"}));
+    {
+        VarimuxSession varimux("/l client.log " + testServerCommand(), folder.path());
+        varimux.waitForOutput("ready\n");
+        varimux.send("ping");
+        varimux.closeInput();
+        EXPECT_EQ(varimux.finish(), "ready\npong\n");
+    }
+    EXPECT_EQ(logEntries(folder.read("client.log"), '>'), Entries{"ping"});
+}
+
+// A line without end must not take all memory: it goes on in lines of the limit, and
+// the log says once per line that it was cut. The server's echo of each piece is itself
+// too long by the brackets around it.
+TEST(Relay, ALineLongerThanTheLimitIsCutIntoLinesOfTheLimit) {
+    constexpr std::size_t limit = std::size_t(1) << 20;
+    ScratchFolder folder;
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.send(std::string(2 * limit + 10, 'z') + "\nquit\n");
+    std::string echoOfPiece = "got[" + std::string(limit - 4, 'z') + "\nzzzz]\n";
+    EXPECT_TRUE(varimux.finish() == "ready\n" + echoOfPiece + echoOfPiece + "got[zzzzzzzzzz]\n");
+
+    std::string log = folder.read("run.log");
+    EXPECT_EQ(logEntries(log, '>'), (Entries{std::string(limit, 'z'), std::string(limit, 'z'),
+                                             std::string(10, 'z'), "quit"}));
+    Entries events = logEntries(log, '-');
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "Line longer than " + std::to_string(limit) +
+                             " bytes: cut into lines of that length"),
+              3);
+}
+
+// A client that stops reading has left: the run ends in order, as when it closes its
+// input, instead of relaying into nothing for as long as the server talks.
+TEST(Relay, AClientThatStopsReadingEndsTheRun) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
+    std::vector<std::string> words = varimux::testing::splitWords(testServerCommand());
+    words.insert(words.begin(), {VARIMUX_BINARY, "/l", "run.log"});
+    varimux::testing::LaunchedProcess varimux(words, folder.path());
+    varimux.write("flood:2000000000\n");
+    char buffer[4096];
+    ASSERT_GT(varimux.readOutput(buffer, sizeof buffer), 0u);
+    varimux.closeOutput();
+    std::optional<int> ended = varimux.wait(std::chrono::seconds(60));
+    if (!ended) varimux.kill();
+    ASSERT_TRUE(ended);
     Entries events = logEntries(folder.read("run.log"), '-');
     EXPECT_EQ(Entries(events.end() - 3, events.end()),
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));

@@ -37,6 +37,16 @@ std::string visible(const std::string& line) {
     return shown;
 }
 
+}  // namespace
+
+std::string floodLine(int number) {
+    std::string line = "flood " + std::to_string(number) + " ";
+    line.resize(floodLineLength, 'x');
+    return line + "\n";
+}
+
+namespace {
+
 // The signal of Ctrl+Break: SIGBREAK on Windows, SIGQUIT (Ctrl+Backslash) on POSIX.
 #ifdef SIGQUIT
 constexpr int breakSignal = SIGQUIT;
@@ -93,6 +103,18 @@ void echo(const std::string& received) {
             lines += "line " + std::to_string(i) + "\n";
         }
         writeOut(lines);
+        return;
+    }
+    if (line.rfind("flood:", 0) == 0) {
+        // Written in pieces, so a flood may be as long as a test likes.
+        std::string lines;
+        for (long i = 0, n = std::atol(line.c_str() + 6); i < n; ++i) {
+            lines += floodLine(static_cast<int>(i));
+            if (lines.size() >= 65536 || i + 1 == n) {
+                writeOut(lines);
+                lines.clear();
+            }
+        }
         return;
     }
     writeOut("got[" + visible(received) + "]\n");

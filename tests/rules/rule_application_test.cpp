@@ -163,11 +163,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"<STRING1> <string10> <string0> <string1", "a b",
                               "<STRING1> <string10> <string0> <string1"},
                       TagCase{"<string1><string1>\n<string1>", "x", "xx\nx"},
-                      // A value holding its own tag is not expanded again, a later tag in it is.
+                      // A value is never expanded again: tags in it are the peer's text.
+                      // (A later tag in a value was once expanded by that tag's pass.)
                       TagCase{"<string1>", "<string1>", "<string1>"},
-                      TagCase{"<string1>", "<string2> b", "b"},
+                      TagCase{"<string1>", "<string2> b", "<string2>"},
                       TagCase{"<string>", "<string1> b", "<string1> b"},
+                      TagCase{"said: <string>", "say <string1> <string2>",
+                              "said: say <string1> <string2>"},
+                      TagCase{"<string<string1>>", "a", "<stringa>"},
                       TagCase{"<string1>", "a\0b"s, "a"}, TagCase{"no tags", "a", "no tags"}));
+
+// A line of tags as long as a peer likes must cost no more than its own size.
+TEST(ExpandStringTagsTest, ALineFullOfTagsGrowsOnlyByTheRulesText) {
+    std::string line = "say";
+    for (int i = 0; i < 30000; ++i)
+        line += " <string1> <string>";
+    std::string text = "said: <string>";
+    expandStringTags(text, line);
+    EXPECT_TRUE(text == "said: " + line);
+}
 
 }  // namespace
 }  // namespace varimux

@@ -12,7 +12,9 @@
 namespace stress {
 namespace {
 
-constexpr std::size_t bigLineSize = 10 * 1024 * 1024;
+// The longest line that goes whole; a longer one is cut into lines of this length, so
+// the ten megabytes this case once sent in one line would no longer come back as one.
+constexpr std::size_t bigLineSize = std::size_t(1) << 20;
 
 std::string bigLine(long) {
     static const std::string line = [] {
@@ -89,7 +91,7 @@ TEST_P(Payloads, CrossBothWaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stress, Payloads,
-    testing::Values(Payload{"TenMegabyteLine", 1, bigLine, "emit-big:10485760"},
+    testing::Values(Payload{"LineOfTheLengthLimit", 1, bigLine, "emit-big:1048576"},
                     Payload{"EveryByteValue", 256, everyByte, "emit-binary"},
                     Payload{"MillionEmptyLines", 1000000, empty, "emit-empty:1000000"}),
     [](const auto& info) { return std::string(info.param.name); });

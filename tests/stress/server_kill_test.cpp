@@ -36,8 +36,10 @@ Lines killServerAfter(const std::string& request, const std::string& lastSeen) {
     return lines;
 }
 
-TEST(ServerKill, InTheMiddleOfALineDropsOnlyTheUnfinishedLine) {
-    EXPECT_EQ(killServerAfter("half\n", "whole line"), Lines{"whole line"});
+// The unfinished line was once dropped; what a server wrote before it died is still
+// relayed, as the last line.
+TEST(ServerKill, InTheMiddleOfALineRelaysTheUnfinishedLineLast) {
+    EXPECT_EQ(killServerAfter("half\n", "whole line"), (Lines{"whole line", "half a li"}));
 }
 
 TEST(ServerKill, InTheMiddleOfABurstRelaysEveryWholeLineBeforeIt) {

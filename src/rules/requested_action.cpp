@@ -1,0 +1,21 @@
+#include "rules/requested_action.h"
+
+#include "rules/text_utils.h"
+
+namespace varimux {
+
+RequestedAction requestedAction(std::string_view text) {
+    // Every line is asked, so the first token is looked at in place, never copied.
+    std::size_t start = text.find_first_not_of(defaultDelimiters);
+    if (start == std::string_view::npos || text[start] != '<') return {};
+    std::size_t end = std::min(text.find_first_of(defaultDelimiters, start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    std::string_view rest = text.substr(end);
+    if (equalsIgnoringCase(word, "<readfile>")) return {ActionKind::readFile, rest};
+    if (equalsIgnoringCase(word, "<copy>")) return {ActionKind::copyFile, rest};
+    if (equalsIgnoringCase(text, "<stop>")) return {ActionKind::stopServer, {}};
+    if (equalsIgnoringCase(text, "<start>")) return {ActionKind::startServer, {}};
+    return {};
+}
+
+}  // namespace varimux
