@@ -1,5 +1,8 @@
 #include "driver/run_loop.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "diag/log.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
@@ -33,7 +36,7 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
 void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
-    serverReader.start();
+    serverReaderRunning = serverReader.start();
 }
 
 void RunLoop::run(std::optional<unsigned> followPeriodMs) {
@@ -57,6 +60,7 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
                     events.clearServerReaderEnd();
                     serverReader.setHandle(platform::noHandle);
                     serverOutput.reset();
+                    serverReaderRunning = false;
                     waitingForRestart = true;
                 } else {
                     return;
@@ -88,7 +92,17 @@ void RunLoop::followPriorities() {
 bool RunLoop::shutDown() {
     log.writeLogEntry(eventMark, settings.terminateHard ? "Stopping server (hard)"
                                                         : "Stopping server communication");
-    server.stop(settings.terminateHard);
+    // The server learns that no more input comes and gets its grace to answer what it
+    // has; its output is relayed meanwhile, up to its end.
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerProcess::stopWaitMs);
+    server.closeInput();
+    if (serverReaderRunning) events.waitForServerReaderEnd(deadline);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    server.stop(
+        settings.terminateHard,
+        static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
     log.writeLogEntry(eventMark, "Closing log");
     bool clientEnded = clientReader.stop();
     bool serverEnded = serverReader.stop();

@@ -48,6 +48,7 @@ class RunLoop {
     platform::OwnedHandle serverOutput;
     LineReader serverReader;
     LineReader clientReader;
+    bool serverReaderRunning = false;
 };
 
 }  // namespace varimux

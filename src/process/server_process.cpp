@@ -73,10 +73,10 @@ std::uint32_t ServerProcess::start(const std::string& commandLine) {
     return child->processId;
 }
 
-void ServerProcess::stop(bool hard) {
+void ServerProcess::stop(bool hard, std::uint32_t waitMs) {
     std::lock_guard<std::mutex> hold(lifecycle);
     if (process != platform::noHandle) {
-        platform::WaitOutcome outcome = platform::waitForChild(process, stopWaitMs);
+        platform::WaitOutcome outcome = platform::waitForChild(process, waitMs);
         if (hard && outcome == platform::WaitOutcome::timedOut) platform::terminateChild(process);
         platform::releaseChild(process, thread);
     }
@@ -84,6 +84,12 @@ void ServerProcess::stop(bool hard) {
     thread = platform::noHandle;
     std::lock_guard<std::mutex> holdInput(inputLock);
     if (input) stoppedInput = std::move(input);
+}
+
+void ServerProcess::closeInput() {
+    std::lock_guard<std::mutex> hold(inputLock);
+    input.reset();
+    stoppedInput.reset();
 }
 
 void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {

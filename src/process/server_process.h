@@ -27,9 +27,11 @@ class ServerProcess {
 
     // The server's process id, or 0 when it cannot be started.
     std::uint32_t start(const std::string& commandLine);
-    // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
+    // Waits up to waitMs for the server to end; when hard, then terminates it.
     // The server's input is kept open: a stop never ends a server by closing it.
-    void stop(bool hard);
+    void stop(bool hard, std::uint32_t waitMs = stopWaitMs);
+    // Passes the end of input to the server, and to a stopped one that still had it.
+    void closeInput();
 
     void setPriorityClass(std::uint32_t priorityClass);
     void setThreadPriority(int priority);

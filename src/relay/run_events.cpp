@@ -42,6 +42,11 @@ void RunEvents::clearServerReaderEnd() {
     serverEnded = false;
 }
 
+bool RunEvents::waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_until(hold, deadline, [this] { return serverEnded; });
+}
+
 RunEvents::Woken RunEvents::wait(bool slot0IsRestartEvent,
                                  std::optional<std::chrono::milliseconds> period) {
     std::unique_lock<std::mutex> hold(lock);

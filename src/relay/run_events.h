@@ -31,6 +31,8 @@ class RunEvents {
     // reader's end stays signalled until clearServerReaderEnd.
     Woken wait(bool slot0IsRestartEvent, std::optional<std::chrono::milliseconds> period);
     void clearServerReaderEnd();
+    // Waits until the server reader has ended or the deadline has passed; true when ended.
+    bool waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline);
 
   private:
     mutable std::mutex lock;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/priority.h"
 #include "test_platform.h"
@@ -108,6 +109,22 @@ int runTestServer(int argc, char** argv) {
             writeOut(std::string(argv[i]) + "\n");
         return 0;
     }
+    if (mode == "reverse") {
+        // Answers only at the end of its input, as sort does: with every line, last first.
+        std::vector<std::string> lines;
+        std::string line;
+        for (int c; (c = std::getchar()) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            writeOut(*it + "\n");
+        return 0;
+    }
     writeOut("ready\n");
     std::string line;
     char buffer[65536];
@@ -115,7 +132,7 @@ int runTestServer(int argc, char** argv) {
         ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         // A signal handled while waiting for input interrupts the read; it is no end.
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return 0;
+        if (got <= 0) break;
         for (ssize_t i = 0; i < got; ++i) {
             if (buffer[i] != '\n') {
                 line += buffer[i];
@@ -125,4 +142,10 @@ int runTestServer(int argc, char** argv) {
             line.clear();
         }
     }
+    if (mode == "deaf") {
+        // Takes no notice of the end of its input: only a hard stop ends it.
+        writeOut("input ended\n");
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+    }
+    return 0;
 }
