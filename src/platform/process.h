@@ -4,15 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/child_process.h"
 #include "platform/handle.h"
 
 namespace varimux::platform {
 
 struct SpawnedChild {
-    Handle process = noHandle;
-    Handle thread = noHandle;
-    std::uint32_t processId = 0;
-    std::uint32_t threadId = 0;
+    ChildProcess process;
     OwnedHandle stdoutRead;  // the child's stdout and stderr
     OwnedHandle stdinWrite;  // the child's stdin
 };
@@ -27,13 +25,6 @@ struct SpawnRequest {
 // Starts the child in a process group of its own, without a console, with pipes on its
 // standard handles and nothing else of Varimux's inherited; empty when it cannot start.
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request);
-
-enum class WaitOutcome { ended, timedOut, failed };
-// When the child has ended and exitCode is given, it receives the child's exit code.
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode = nullptr);
-void terminateChild(Handle process);
-// Gives up the process and thread handles; the child itself is not touched.
-void releaseChild(Handle process, Handle thread);
 
 // Ending a program's file name, as the system's program search adds it.
 extern const char* const executableSuffix;

@@ -116,31 +116,11 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     childInput.reset();
     childOutput.reset();
 
-    child.process = fromWin32(created.hProcess);
-    child.thread = fromWin32(created.hThread);
-    child.processId = created.dwProcessId;
-    child.threadId = created.dwThreadId;
+    child.process.process = fromWin32(created.hProcess);
+    child.process.thread = fromWin32(created.hThread);
+    child.process.id.value = created.dwProcessId;
+    child.process.mainThreadId.value = created.dwThreadId;
     return child;
-}
-
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {
-    DWORD waited = ::WaitForSingleObject(toWin32(process), timeoutMs);
-    if (waited == WAIT_TIMEOUT) return WaitOutcome::timedOut;
-    if (waited != WAIT_OBJECT_0) return WaitOutcome::failed;
-    DWORD code = 0;
-    if (exitCode != nullptr && ::GetExitCodeProcess(toWin32(process), &code)) {
-        *exitCode = static_cast<int>(code);
-    }
-    return WaitOutcome::ended;
-}
-
-void terminateChild(Handle process) {
-    ::TerminateProcess(toWin32(process), 0);
-}
-
-void releaseChild(Handle process, Handle thread) {
-    if (process != noHandle) ::CloseHandle(toWin32(process));
-    if (thread != noHandle) ::CloseHandle(toWin32(thread));
 }
 
 }  // namespace varimux::platform

@@ -24,9 +24,7 @@ bool passedThrough(std::uint32_t type) {
 }
 
 bool controlSignalHandler(std::uint32_t type) {
-    if (passedThrough(type) && context.server->processId() != 0) {
-        platform::sendControlSignal(type, context.server->processId());
-    }
+    if (passedThrough(type)) context.server->passControlSignal(platform::ControlType(type));
     if (context.debug != 0) {
         std::string text = "Control signal " + controlSignalName(type);
         if (context.debug != 2 || passedThrough(type)) context.console->write(text, eventColour);

@@ -57,33 +57,40 @@ ServerProcess::~ServerProcess() {
 
 std::uint32_t ServerProcess::start(const std::string& commandLine) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<platform::SpawnedChild> child =
+    std::optional<platform::SpawnedChild> spawned =
         platform::spawnChild({commandLine, resolveProgramDirectory(commandLine),
                               serverPriorityClass, serverThreadPriority});
-    if (!child) return 0;
-    process = child->process;
-    thread = child->thread;
-    lastProcessId = child->processId;
-    output = std::move(child->stdoutRead);
-    auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite));
+    if (!spawned) return 0;
+    std::uint32_t processId = spawned->process.processId().value;
+    {
+        std::lock_guard<std::mutex> holdChild(childLock);
+        child = std::move(spawned->process);
+    }
+    lastProcessId = processId;
+    output = std::move(spawned->stdoutRead);
+    auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(spawned->stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
     // The stopped server had its input until now; a new one has taken its place.
     stoppedInput.reset();
-    return child->processId;
+    return processId;
 }
 
-void ServerProcess::stop(bool hard, std::uint32_t waitMs) {
+std::optional<int> ServerProcess::stop(bool hard, std::uint32_t waitMs) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle) {
-        platform::WaitOutcome outcome = platform::waitForChild(process, waitMs);
-        if (hard && outcome == platform::WaitOutcome::timedOut) platform::terminateChild(process);
-        platform::releaseChild(process, thread);
+    std::optional<int> status;
+    if (child) {
+        // Waited for outside childLock: the child stays held, so a signal meanwhile
+        // still reaches it and nothing else.
+        child.wait(waitMs);
+        std::lock_guard<std::mutex> holdChild(childLock);
+        if (hard) child.terminateGroup();
+        status = child.exitStatus();
+        child.release();
     }
-    process = platform::noHandle;
-    thread = platform::noHandle;
     std::lock_guard<std::mutex> holdInput(inputLock);
     if (input) stoppedInput = std::move(input);
+    return status;
 }
 
 void ServerProcess::closeInput() {
@@ -92,15 +99,22 @@ void ServerProcess::closeInput() {
     stoppedInput.reset();
 }
 
+bool ServerProcess::passControlSignal(platform::ControlType type) const {
+    std::lock_guard<std::mutex> hold(childLock);
+    if (!child) return false;
+    child.sendControlSignal(type);
+    return true;
+}
+
 void ServerProcess::setPriorityClass(std::uint32_t priorityClass) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle) platform::setPriorityClass(process, priorityClass);
+    child.setPriorityClass(priorityClass);
     serverPriorityClass = priorityClass;
 }
 
 void ServerProcess::setThreadPriority(int priority) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (thread != platform::noHandle) platform::setThreadPriority(thread, priority);
+    child.setThreadPriority(priority);
     serverThreadPriority = priority;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/child_process.h"
 #include "platform/handle.h"
 
 namespace varimux {
@@ -27,11 +28,16 @@ class ServerProcess {
 
     // The server's process id, or 0 when it cannot be started.
     std::uint32_t start(const std::string& commandLine);
-    // Waits up to waitMs for the server to end; when hard, then terminates it.
-    // The server's input is kept open: a stop never ends a server by closing it.
-    void stop(bool hard, std::uint32_t waitMs = stopWaitMs);
+    // Waits up to waitMs for the server to end; when hard, then ends its whole group.
+    // A server still running after a soft stop is let go, and reaped when it ends. The
+    // server's input is kept open: a stop never ends a server by closing it. Gives how
+    // the server ended, when it did.
+    std::optional<int> stop(bool hard, std::uint32_t waitMs = stopWaitMs);
     // Passes the end of input to the server, and to a stopped one that still had it.
     void closeInput();
+    // Passes the control event on to the server's group; false when Varimux holds no
+    // server, so that an id the system has given to another is never signalled.
+    bool passControlSignal(platform::ControlType type) const;
 
     void setPriorityClass(std::uint32_t priorityClass);
     void setThreadPriority(int priority);
@@ -50,8 +56,9 @@ class ServerProcess {
 
   private:
     std::mutex lifecycle;  // start and stop come from main and from the client's actions
-    platform::Handle process = platform::noHandle;
-    platform::Handle thread = platform::noHandle;
+    // Held only for a moment, so a signal need not wait for a stop's whole grace.
+    mutable std::mutex childLock;
+    platform::ChildProcess child;
     std::atomic<std::uint32_t> lastProcessId{0};
     platform::OwnedHandle output;
     // Shared, so a write under way while the server is replaced keeps its pipe alive;

@@ -71,7 +71,8 @@ namespace {
 // The length of the stamp "s.mmm: m " at the start of line, or 0 when there is none.
 std::size_t stampLength(const std::string& line) {
     std::size_t i = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+        ++i;
     bool seconds = i > 0;
     bool milliseconds = i + 4 <= line.size() && line[i] == '.' &&
                         std::all_of(line.begin() + i + 1, line.begin() + i + 4,
@@ -147,10 +148,10 @@ std::string VarimuxSession::waitForOutput(const std::string& expected) {
 
 std::string VarimuxSession::finish() {
     if (reader.joinable()) {
-        if (child.process != platform::noHandle) {
-            platform::waitForChild(child.process, 60000, &code);
-            platform::releaseChild(child.process, child.thread);
-            child.process = platform::noHandle;
+        if (child.process) {
+            child.process.wait(60000);
+            code = child.process.exitStatus().value_or(-1);
+            child.process.release();
         }
         reader.join();
     }

@@ -57,7 +57,7 @@ class VarimuxSession {
     // Waits until Varimux ends; returns everything it wrote.
     std::string finish();
     int exitCode() const { return code; }
-    std::uint32_t processId() const { return child.processId; }
+    std::uint32_t processId() const { return child.process.processId().value; }
 
   private:
     void collect();

@@ -101,9 +101,10 @@ void RelayClient::closeOutput() {
 }
 
 int RelayClient::finish() {
-    if (child.process != platform::noHandle) {
-        platform::waitForChild(child.process, exitPatienceMs, &code);
-        child.process = platform::noHandle;
+    if (child.process) {
+        child.process.wait(exitPatienceMs);
+        code = child.process.exitStatus().value_or(-1);
+        child.process.release();
     }
     if (reader.joinable()) reader.join();
     return code;

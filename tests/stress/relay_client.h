@@ -31,7 +31,7 @@ class RelayClient {
     void closeOutput();
     // Waits for Varimux to end and gives its exit code.
     int finish();
-    std::uint32_t processId() const { return child.processId; }
+    std::uint32_t processId() const { return child.process.processId().value; }
 
   private:
     void collect();
