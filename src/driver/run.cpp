@@ -11,6 +11,7 @@
 #include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
+#include "process/server_start.h"
 #include "relay/rule_actions.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int exitOk = 0;
 constexpr int exitServerNotStarted = 1;
-constexpr const char* startFailure = "Error starting server program.";
 
 }  // namespace
 
@@ -55,15 +55,13 @@ int runVarimux(const std::vector<std::string>& arguments) {
     std::string commandLine = trim(settings.commandLine);
     bool started = false;
     if (commandLine.size() <= maxCommandLineLength) {
-        std::string starting = "Starting server: " + commandLine;
-        log.writeLogEntry(eventMark, starting);
-        if (settings.debug != 0) console.write(starting + "\n", eventColour);
-        started = server.start(commandLine) != 0;
+        started =
+            startServer(server, commandLine, log, {true, settings.debug != 0 ? &console : nullptr});
+    } else {
+        log.writeLogEntry(eventMark, startFailureText);
     }
     if (!started) {
-        server.stop(false);
-        platform::writeAll(platform::standardOutput(), std::string(startFailure) + "\n");
-        log.writeLogEntry(eventMark, startFailure);
+        platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
@@ -72,8 +70,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     RunLoop loop(settings, rules, server, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
-    if (!loop.shutDown()) platform::exitProcessNow(exitOk);
-    return exitOk;
+    if (!loop.shutDown()) platform::exitProcessNow(loop.exitStatus());
+    return loop.exitStatus();
 }
 
 }  // namespace varimux

@@ -19,7 +19,8 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       server(server),
       log(log),
       reporter(reporter),
-      restart(server, events, settings, log),
+      restart(server, events, settings, log,
+              [this](bool stoppedServerEnded) { readNewServer(stoppedServerEnded); }),
       clientThreadOutputs(settings, server, platform::standardOutput(), console),
       serverThreadOutputs(settings, server, platform::standardOutput(), console),
       clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
@@ -36,7 +37,20 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
 void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
-    serverReaderRunning = serverReader.start();
+    events.serverReaderStarting();
+    if (!serverReader.start()) events.serverReaderEnded();
+}
+
+void RunLoop::readNewServer(bool stoppedServerEnded) {
+    // A stopped server that has ended has its last lines relayed, as its output ends at
+    // once; one that lingers is read no more, so the new server is read now.
+    if (stoppedServerEnded) {
+        events.waitForServerReaderEnd(std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(LineReader::stopWaitMs));
+    }
+    // A reader that cannot be made to end would share its line handler with the next.
+    if (!serverReader.stop()) platform::exitProcessNow(1);
+    startServerReader();
 }
 
 void RunLoop::run(std::optional<unsigned> followPeriodMs) {
@@ -44,30 +58,19 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
     clientReader.start();
     std::optional<std::chrono::milliseconds> period;
     if (followPeriodMs) period = std::chrono::milliseconds(*followPeriodMs);
-
-    bool waitingForRestart = false;
     for (;;) {
-        switch (events.wait(waitingForRestart, period)) {
-            case RunEvents::Woken::serverSlot:
+        switch (events.wait(period)) {
+            case RunEvents::Woken::serverReplaced:
                 log.writeLogEntry(eventMark, "Server closed");
-                if (waitingForRestart) {
-                    // The reader starts here rather than in the start action, so the new
-                    // server is read even when it was started before the old reader ended.
-                    startServerReader();
-                    waitingForRestart = false;
-                } else if (events.restartPending()) {
-                    serverReader.stop();
-                    events.clearServerReaderEnd();
-                    serverReader.setHandle(platform::noHandle);
-                    serverOutput.reset();
-                    serverReaderRunning = false;
-                    waitingForRestart = true;
-                } else {
-                    return;
-                }
                 break;
-            case RunEvents::Woken::clientSlot:
+            case RunEvents::Woken::serverEnded:
+                log.writeLogEntry(eventMark, "Server closed");
+                serverEndedRun = true;
+                return;
+            case RunEvents::Woken::clientEnded:
                 log.writeLogEntry(eventMark, "Client closed");
+                return;
+            case RunEvents::Woken::endRequested:
                 return;
             case RunEvents::Woken::periodPassed:
                 followPriorities();
@@ -97,10 +100,10 @@ bool RunLoop::shutDown() {
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerProcess::stopWaitMs);
     server.closeInput();
-    if (serverReaderRunning) events.waitForServerReaderEnd(deadline);
+    events.waitForServerReaderEnd(deadline);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    server.stop(
+    serverStatus = server.stop(
         settings.terminateHard,
         static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
     log.writeLogEntry(eventMark, "Closing log");

@@ -81,6 +81,7 @@ bool LineHandler::runServerAction(const std::string& text) {
     bool start = !stop && equalsIgnoringCase(text, "<start>");
     bool copy = !stop && !start && firstTokenIs(text, "<copy>");
     if (!stop && !start && !copy) return false;
+    if (stop) serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
     if (stop) serverActions->stopServerAction();

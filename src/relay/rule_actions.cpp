@@ -1,10 +1,13 @@
 #include "relay/rule_actions.h"
 
+#include <utility>
+
 #include "diag/log.h"
 #include "diag/text_file.h"
 #include "driver/run_settings.h"
 #include "platform/files.h"
 #include "process/server_process.h"
+#include "process/server_start.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 
@@ -31,21 +34,29 @@ void copyFileAction(std::string_view text) {
     platform::copyFile(getToken(text, 3), getToken(text, 2));
 }
 
+void ServerRestart::prepareStop() {
+    stopPrepared = events.beginStop();
+}
+
 void ServerRestart::stopServerAction() {
-    // Marked before the stop: the run loop must already see it when the server's output
-    // ends, or it would end the run.
-    if (events.requestRestart()) server.stop(settings.terminateHard);
+    if (!std::exchange(stopPrepared, false)) return;
+    stoppedServerEnded = server.stop(settings.terminateHard).has_value();
+    events.stopDone();
 }
 
 bool ServerRestart::startServerAction() {
-    if (!events.restartAwaitsStart()) return true;
-    if (settings.commandLine.size() <= maxCommandLineLength &&
-        server.start(settings.commandLine) != 0) {
-        events.setRestartEvent();
+    if (!events.beginStart()) return true;
+    bool started = false;
+    if (settings.commandLine.size() <= maxCommandLineLength) {
+        started = startServer(server, settings.commandLine, log, {});
+    } else {
+        log.writeLogEntry(eventMark, startFailureText);
+    }
+    if (started) {
+        readNewServer(stoppedServerEnded);
         return true;
     }
-    server.stop(false);
-    log.writeLogEntry(eventMark, "Error starting server program.");
+    events.startFailed();
     return false;
 }
 

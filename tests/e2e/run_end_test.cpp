@@ -48,7 +48,7 @@ TEST(ClientEnd, AServerThatIgnoresTheEndGetsTheGraceAndTheHardStop) {
     varimux.send("last\n");
     varimux.waitForOutput("ready\ngot[last]\n");
     varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "ready\ngot[last]\ninput ended\n");
+    EXPECT_EQ(varimux.finish(), "ready\ngot[last]\n");
     EXPECT_EQ(varimux.exitCode(), 0);
     EXPECT_EQ(lastEvents(folder, 3),
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));

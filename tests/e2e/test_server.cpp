@@ -143,9 +143,9 @@ int runTestServer(int argc, char** argv) {
         }
     }
     if (mode == "deaf") {
-        // Takes no notice of the end of its input: only a hard stop ends it.
-        writeOut("input ended\n");
-        std::this_thread::sleep_for(std::chrono::seconds(60));
+        // Takes no notice of the end of its input for longer than a stop's grace.
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        writeOut("leaving\n");
     }
     return 0;
 }
