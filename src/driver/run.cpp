@@ -13,6 +13,7 @@
 #include "process/server_process.h"
 #include "process/server_start.h"
 #include "relay/rule_actions.h"
+#include "relay/run_events.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
 
@@ -44,7 +45,9 @@ int runVarimux(const std::vector<std::string>& arguments) {
     Log log(platform::tickCount);
     if (!settings.logFile.empty()) log.open(settings.logFile);
     log.startClock();
-    if (settings.passCtrl) installControlSignalHandler(settings.debug, server, console, log);
+    RunEvents events;
+    ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
+                                 [&events] { events.requestEnd(); });
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {
@@ -68,10 +71,14 @@ int runVarimux(const std::vector<std::string>& arguments) {
     reporter.reportPriorityClass(server.priorityClass());
     reporter.reportThreadPriority(server.threadPriority());
 
-    RunLoop loop(settings, rules, server, console, log, reporter);
+    RunLoop loop(settings, rules, server, events, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
-    if (!loop.shutDown()) platform::exitProcessNow(loop.exitStatus());
-    return loop.exitStatus();
+    bool ended = loop.shutDown();
+    // A signal that ended the run says how; otherwise the server's end does, or the
+    // client's, which is no failure.
+    int status = signals.endingStatus().value_or(loop.exitStatus());
+    if (!ended) platform::exitProcessNow(status);
+    return status;
 }
 
 }  // namespace varimux

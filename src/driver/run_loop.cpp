@@ -14,11 +14,12 @@
 namespace varimux {
 
 RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
-                 DebugConsole& console, Log& log, PriorityReporter& reporter)
+                 RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter)
     : settings(settings),
       server(server),
       log(log),
       reporter(reporter),
+      events(events),
       restart(server, events, settings, log,
               [this](bool stoppedServerEnded) { readNewServer(stoppedServerEnded); }),
       clientThreadOutputs(settings, server, platform::standardOutput(), console),
@@ -28,9 +29,9 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       serverLineHandler(serverDirection(rules), settings, rules.stringTagsPresent,
                         serverThreadOutputs, console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
-    serverReader.setOnEnded([this] { events.serverReaderEnded(); });
+    serverReader.setOnEnded([this] { this->events.serverReaderEnded(); });
     clientReader.setSink(&clientLineHandler);
-    clientReader.setOnEnded([this] { events.clientReaderEnded(); });
+    clientReader.setOnEnded([this] { this->events.clientReaderEnded(); });
     clientReader.setHandle(platform::standardInput());
 }
 

@@ -23,14 +23,12 @@ struct TranslationRules;
 class RunLoop {
   public:
     RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
-            DebugConsole& console, Log& log, PriorityReporter& reporter);
+            RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter);
 
     // Starts both readers and returns when the run ends: a side closed, or an end was
     // asked for. With a follow period the server's priorities follow Varimux's own at
     // that pace.
     void run(std::optional<unsigned> followPeriodMs);
-    // Any thread may ask the run to end; it ends in order, as when the client closes.
-    void requestEnd() { events.requestEnd(); }
     // Passes the end of input to the server, relays its output until it ends or the
     // grace runs out, stops the server and then the readers. False when a reader could
     // not be made to end: the process must then end at once.
@@ -47,7 +45,7 @@ class RunLoop {
     ServerProcess& server;
     Log& log;
     PriorityReporter& reporter;
-    RunEvents events;
+    RunEvents& events;
     ServerRestart restart;
     OutputWriter clientThreadOutputs;
     OutputWriter serverThreadOutputs;

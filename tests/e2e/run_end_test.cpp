@@ -54,5 +54,13 @@ TEST(ClientEnd, AServerThatIgnoresTheEndGetsTheGraceAndTheHardStop) {
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
 }
 
+TEST(ServerEnd, VarimuxExitsWithTheServersStatus) {
+    ScratchFolder folder;
+    VarimuxSession varimux(testServerCommand(), folder.path());
+    varimux.send("exit:7\n");
+    EXPECT_EQ(varimux.finish(), "ready\n");
+    EXPECT_EQ(varimux.exitCode(), 7);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -55,6 +55,7 @@ void echo(const std::string& received) {
     std::string line = received;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == "quit") std::exit(0);
+    if (line.rfind("exit:", 0) == 0) std::exit(std::atoi(line.c_str() + 5));
     if (line.rfind("quit-after:", 0) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 11)));
         std::exit(0);
