@@ -35,6 +35,15 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
     clientReader.setHandle(platform::standardInput());
 }
 
+RunLoop::~RunLoop() {
+    stopHangupWatch();
+}
+
+void RunLoop::stopHangupWatch() {
+    hangupWatch.cancel();
+    if (hangupWatcher.joinable()) hangupWatcher.join();
+}
+
 void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
@@ -55,12 +64,30 @@ void RunLoop::readNewServer(bool stoppedServerEnded) {
 }
 
 void RunLoop::run(std::optional<unsigned> followPeriodMs) {
+    using Clock = std::chrono::steady_clock;
     startServerReader();
     clientReader.start();
-    std::optional<std::chrono::milliseconds> period;
-    if (followPeriodMs) period = std::chrono::milliseconds(*followPeriodMs);
+    hangupWatcher = std::thread([this] {
+        if (hangupWatch.wait(platform::standardInput())) events.clientHangUp();
+    });
+    std::optional<std::chrono::milliseconds> followPeriod;
+    if (followPeriodMs) followPeriod = std::chrono::milliseconds(*followPeriodMs);
+    std::optional<Clock::time_point> nextFollow;
+    if (followPeriod) nextFollow = Clock::now() + *followPeriod;
+    // Once the client has gone, its side must keep getting lines to the server; a side
+    // blocked on a server that reads nothing would otherwise hold the run for good.
+    std::optional<Clock::time_point> stallCheck;
+    std::uint64_t writtenAtCheck = 0;
+    const auto grace = std::chrono::milliseconds(ServerProcess::stopWaitMs);
     for (;;) {
-        switch (events.wait(period)) {
+        std::optional<Clock::time_point> next = nextFollow;
+        if (stallCheck && (!next || *stallCheck < *next)) next = stallCheck;
+        std::optional<std::chrono::milliseconds> wait;
+        if (next) {
+            wait = std::max(std::chrono::milliseconds(0),
+                            std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()));
+        }
+        switch (events.wait(wait)) {
             case RunEvents::Woken::serverReplaced:
                 log.writeLogEntry(eventMark, "Server closed");
                 break;
@@ -73,9 +100,26 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
                 return;
             case RunEvents::Woken::endRequested:
                 return;
-            case RunEvents::Woken::periodPassed:
-                followPriorities();
+            case RunEvents::Woken::clientHungUp:
+                stallCheck = Clock::now() + grace;
+                writtenAtCheck = server.inputWritten();
                 break;
+            case RunEvents::Woken::periodPassed:
+                break;
+        }
+        Clock::time_point now = Clock::now();
+        if (nextFollow && now >= *nextFollow) {
+            followPriorities();
+            nextFollow = now + *followPeriod;
+        }
+        if (stallCheck && now >= *stallCheck) {
+            if (server.inputWritten() == writtenAtCheck) {
+                events.clientReaderEnded();
+                stallCheck.reset();
+            } else {
+                stallCheck = now + grace;
+                writtenAtCheck = server.inputWritten();
+            }
         }
     }
 }
@@ -108,6 +152,7 @@ bool RunLoop::shutDown() {
         settings.terminateHard,
         static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
     log.writeLogEntry(eventMark, "Closing log");
+    stopHangupWatch();
     bool clientEnded = clientReader.stop();
     bool serverEnded = serverReader.stop();
     return clientEnded && serverEnded;

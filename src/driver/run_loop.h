@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <thread>
 
 #include "platform/handle.h"
+#include "platform/hangup_watch.h"
 #include "relay/line_handler.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
@@ -24,6 +26,9 @@ class RunLoop {
   public:
     RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
             RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
 
     // Starts both readers and returns when the run ends: a side closed, or an end was
     // asked for. With a follow period the server's priorities follow Varimux's own at
@@ -40,6 +45,7 @@ class RunLoop {
     void startServerReader();
     void readNewServer(bool stoppedServerEnded);
     void followPriorities();
+    void stopHangupWatch();
 
     const RunSettings& settings;
     ServerProcess& server;
@@ -54,6 +60,8 @@ class RunLoop {
     platform::OwnedHandle serverOutput;
     LineReader serverReader;
     LineReader clientReader;
+    platform::HangupWatch hangupWatch;
+    std::thread hangupWatcher;
     bool serverEndedRun = false;
     std::optional<int> serverStatus;
 };

@@ -68,11 +68,11 @@ std::uint32_t ServerProcess::start(const std::string& commandLine) {
     }
     lastProcessId = processId;
     output = std::move(spawned->stdoutRead);
-    auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(spawned->stdinWrite));
+    auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned->stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
     // The stopped server had its input until now; a new one has taken its place.
-    stoppedInput.reset();
+    closeStoppedInput();
     return processId;
 }
 
@@ -95,7 +95,14 @@ std::optional<int> ServerProcess::stop(bool hard, std::uint32_t waitMs) {
 
 void ServerProcess::closeInput() {
     std::lock_guard<std::mutex> hold(inputLock);
+    // A write blocked on a server that reads nothing would keep the pipe open.
+    if (input) input->cancel();
     input.reset();
+    closeStoppedInput();
+}
+
+void ServerProcess::closeStoppedInput() {
+    if (stoppedInput) stoppedInput->cancel();
     stoppedInput.reset();
 }
 
@@ -124,12 +131,12 @@ platform::OwnedHandle ServerProcess::takeOutput() {
 }
 
 bool ServerProcess::writeInput(std::string_view bytes) const {
-    std::shared_ptr<const platform::OwnedHandle> current;
+    std::shared_ptr<platform::CancellableWrite> current;
     {
         std::lock_guard<std::mutex> hold(inputLock);
         current = input;
     }
-    return current && platform::writeAll(current->get(), bytes);
+    return current && current->writeAll(bytes, written);
 }
 
 }  // namespace varimux

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cancellable_write.h"
 #include "platform/child_process.h"
 #include "platform/handle.h"
 
@@ -51,10 +52,15 @@ class ServerProcess {
     platform::OwnedHandle takeOutput();
     // Writes to the running server's input; false when there is none or it is gone.
     bool writeInput(std::string_view bytes) const;
+    // The bytes written to the servers' input so far: grows while the servers read.
+    std::uint64_t inputWritten() const { return written.load(std::memory_order_relaxed); }
 
     static constexpr std::uint32_t stopWaitMs = 5000;
 
   private:
+    // With inputLock held.
+    void closeStoppedInput();
+
     std::mutex lifecycle;  // start and stop come from main and from the client's actions
     // Held only for a moment, so a signal need not wait for a stop's whole grace.
     mutable std::mutex childLock;
@@ -64,8 +70,9 @@ class ServerProcess {
     // Shared, so a write under way while the server is replaced keeps its pipe alive;
     // the lock is held only to take or swap the pointer, never during a write.
     mutable std::mutex inputLock;
-    std::shared_ptr<const platform::OwnedHandle> input;
-    std::shared_ptr<const platform::OwnedHandle> stoppedInput;
+    std::shared_ptr<platform::CancellableWrite> input;
+    std::shared_ptr<platform::CancellableWrite> stoppedInput;
+    mutable std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint32_t> serverPriorityClass;
     std::atomic<int> serverThreadPriority;
 };

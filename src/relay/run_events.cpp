@@ -19,6 +19,12 @@ void RunEvents::clientReaderEnded() {
     changed.notify_all();
 }
 
+void RunEvents::clientHangUp() {
+    std::lock_guard<std::mutex> hold(lock);
+    hungUp = true;
+    changed.notify_all();
+}
+
 void RunEvents::requestEnd() {
     std::lock_guard<std::mutex> hold(lock);
     endAsked = true;
@@ -74,7 +80,7 @@ void RunEvents::endRun(std::unique_lock<std::mutex>& hold) {
 RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period) {
     std::unique_lock<std::mutex> hold(lock);
     auto signalled = [this] {
-        return serversReplaced > 0 || serverEnded || clientEnded || endAsked;
+        return serversReplaced > 0 || serverEnded || clientEnded || endAsked || hungUp;
     };
     if (period) {
         if (!changed.wait_for(hold, *period, signalled)) return Woken::periodPassed;
@@ -84,6 +90,10 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
     if (serversReplaced > 0) {
         --serversReplaced;
         return Woken::serverReplaced;
+    }
+    if (hungUp && !serverEnded && !clientEnded && !endAsked) {
+        hungUp = false;
+        return Woken::clientHungUp;
     }
     // The server's end wins over the client's when both are there, as before.
     Woken cause = serverEnded   ? Woken::serverEnded

@@ -19,11 +19,13 @@ class RunEvents {
         serverEnded,     // the server in use ended: the run ends
         clientEnded,     // the run ends
         endRequested,    // a signal asked the run to end
+        clientHungUp,    // the client has gone; what it sent may still be unread
         periodPassed,
     };
 
     void serverReaderEnded();
     void clientReaderEnded();
+    void clientHangUp();
     void requestEnd();
 
     // The restart, on the client's thread, in this order. beginStop is false unless the
@@ -54,6 +56,7 @@ class RunEvents {
     bool serverEnded = false;
     int serversReplaced = 0;
     bool clientEnded = false;
+    bool hungUp = false;
     bool endAsked = false;
 };
 

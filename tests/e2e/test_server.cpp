@@ -127,6 +127,11 @@ int runTestServer(int argc, char** argv) {
         return 0;
     }
     writeOut("ready\n");
+    if (mode == "sleeper") {
+        // Reads nothing at all, for longer than any grace.
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        return 0;
+    }
     std::string line;
     char buffer[65536];
     for (;;) {
