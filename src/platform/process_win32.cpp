@@ -102,12 +102,19 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
     std::string commandLine = request.commandLine;
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
+    // The child runs only once it is in its job, so every process it starts is there
+    // too and a hard stop ends them all. A system that refuses the job still gets the
+    // child, which a hard stop then ends alone.
+    OwnedHandle job(fromWin32(::CreateJobObjectA(nullptr, nullptr)));
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                          request.priorityClass | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS,
-                          nullptr, directory, &startup, &created)) {
+    if (!::CreateProcessA(
+            nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+            request.priorityClass | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS | CREATE_SUSPENDED,
+            nullptr, directory, &startup, &created)) {
         return std::nullopt;
     }
+    if (job && !::AssignProcessToJobObject(toWin32(job.get()), created.hProcess)) job.reset();
+    ::ResumeThread(created.hThread);
     // Some systems (Wine among them) ignore a priority class in the creation flags.
     ::SetPriorityClass(created.hProcess, request.priorityClass);
     ::SetThreadPriority(created.hThread, request.threadPriority);
@@ -118,6 +125,7 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request) {
 
     child.process.process = fromWin32(created.hProcess);
     child.process.thread = fromWin32(created.hThread);
+    child.process.job = job.release();
     child.process.id.value = created.dwProcessId;
     child.process.mainThreadId.value = created.dwThreadId;
     return child;

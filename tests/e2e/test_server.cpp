@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/priority.h"
+#include "platform/process.h"
 #include "test_platform.h"
 
 namespace {
@@ -125,6 +127,15 @@ int runTestServer(int argc, char** argv) {
         for (auto it = lines.rbegin(); it != lines.rend(); ++it)
             writeOut(*it + "\n");
         return 0;
+    }
+    // Kept for the server's life; given up, never ended, when the server leaves.
+    std::optional<varimux::platform::SpawnedChild> started;
+    if (mode == "family") {
+        // Starts a process of its own that outlives it unless its whole tree is ended.
+        started = varimux::platform::spawnChild({std::string(argv[0]) + " --server sleeper", "",
+                                                 varimux::platform::currentPriorityClass(),
+                                                 varimux::platform::threadPriorityNormal});
+        if (started) writeOut("child " + std::to_string(started->process.processId().value) + "\n");
     }
     writeOut("ready\n");
     if (mode == "sleeper") {
