@@ -113,8 +113,7 @@ void RunLoop::run(std::optional<unsigned> followPeriodMs) {
             nextFollow = now + *followPeriod;
         }
         if (stallCheck && now >= *stallCheck) {
-            if (server.inputWritten() == writtenAtCheck) {
-                events.clientReaderEnded();
+            if (server.inputWritten() == writtenAtCheck && events.clientStalled()) {
                 stallCheck.reset();
             } else {
                 stallCheck = now + grace;

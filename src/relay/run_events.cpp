@@ -25,6 +25,14 @@ void RunEvents::clientHangUp() {
     changed.notify_all();
 }
 
+bool RunEvents::clientStalled() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (state == State::stopping || state == State::starting) return false;
+    clientEnded = true;
+    changed.notify_all();
+    return true;
+}
+
 void RunEvents::requestEnd() {
     std::lock_guard<std::mutex> hold(lock);
     endAsked = true;

@@ -26,6 +26,9 @@ class RunEvents {
     void serverReaderEnded();
     void clientReaderEnded();
     void clientHangUp();
+    // The client has gone and its side has sent nothing on for a while: unless a stop or
+    // start is under way, which may rightly take that long, its side counts as ended.
+    bool clientStalled();
     void requestEnd();
 
     // The restart, on the client's thread, in this order. beginStop is false unless the

@@ -97,6 +97,17 @@ TEST(RunEvents, TheEndOfTheRunWaitsForAStopUnderWay) {
     EXPECT_FALSE(events.beginStart());
 }
 
+TEST(RunEvents, AStalledClientEndsTheRunOnlyOutsideARestart) {
+    RunEvents events;
+    events.clientHangUp();
+    EXPECT_EQ(events.wait(shortPeriod), Woken::clientHungUp);
+    ASSERT_TRUE(events.beginStop());
+    EXPECT_FALSE(events.clientStalled());
+    events.stopDone();
+    EXPECT_TRUE(events.clientStalled());
+    EXPECT_EQ(events.wait(shortPeriod), Woken::clientEnded);
+}
+
 TEST(RunEvents, TheWaitForTheReaderEndsWithItsEndOrTheDeadline) {
     RunEvents events;
     events.serverReaderStarting();
