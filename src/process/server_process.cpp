@@ -1,6 +1,5 @@
 #include "process/server_process.h"
 
-#include "platform/io.h"
 #include "platform/priority.h"
 #include "platform/process.h"
 #include "rules/text_utils.h"
