@@ -20,8 +20,7 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       events(events),
-      restart(server, events, settings, log,
-              [this](bool stoppedServerEnded) { readNewServer(stoppedServerEnded); }),
+      restart(server, events, settings, log, [this] { readNewServer(); }),
       clientThreadOutputs(settings, server, platform::standardOutput(), console),
       serverThreadOutputs(settings, server, platform::standardOutput(), console),
       clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
@@ -51,14 +50,9 @@ void RunLoop::startServerReader() {
     if (!serverReader.start()) events.serverReaderEnded();
 }
 
-void RunLoop::readNewServer(bool stoppedServerEnded) {
-    // A stopped server that has ended has its last lines relayed, as its output ends at
-    // once; one that lingers is read no more, so the new server is read now.
-    if (stoppedServerEnded) {
-        events.waitForServerReaderEnd(std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(LineReader::stopWaitMs));
-    }
-    // A reader that cannot be made to end would share its line handler with the next.
+void RunLoop::readNewServer() {
+    // A stopped server that lingers is read no more, so the new server is read now. A
+    // reader that cannot be made to end would share its line handler with the next.
     if (!serverReader.stop()) platform::exitProcessNow(1);
     startServerReader();
 }

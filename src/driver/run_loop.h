@@ -43,7 +43,7 @@ class RunLoop {
 
   private:
     void startServerReader();
-    void readNewServer(bool stoppedServerEnded);
+    void readNewServer();
     void followPriorities();
     void stopHangupWatch();
 

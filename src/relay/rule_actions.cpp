@@ -1,5 +1,6 @@
 #include "relay/rule_actions.h"
 
+#include <chrono>
 #include <utility>
 
 #include "diag/log.h"
@@ -8,6 +9,7 @@
 #include "platform/files.h"
 #include "process/server_process.h"
 #include "process/server_start.h"
+#include "relay/line_reader.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 
@@ -46,6 +48,12 @@ void ServerRestart::stopServerAction() {
 
 bool ServerRestart::startServerAction() {
     if (!events.beginStart()) return true;
+    // A stopped server that has ended has its end told and its last lines relayed
+    // first, as its output ends at once; one that lingers is not waited for.
+    if (stoppedServerEnded) {
+        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() +
+                                             std::chrono::milliseconds(LineReader::stopWaitMs));
+    }
     bool started = false;
     if (settings.commandLine.size() <= maxCommandLineLength) {
         started = startServer(server, settings.commandLine, log, {});
@@ -53,7 +61,7 @@ bool ServerRestart::startServerAction() {
         log.writeLogEntry(eventMark, startFailureText);
     }
     if (started) {
-        readNewServer(stoppedServerEnded);
+        readNewServer();
         return true;
     }
     events.startFailed();

@@ -25,7 +25,7 @@ void copyFileAction(std::string_view text);
 class ServerRestart {
   public:
     ServerRestart(ServerProcess& server, RunEvents& events, const RunSettings& settings, Log& log,
-                  std::function<void(bool stoppedServerEnded)> readNewServer)
+                  std::function<void()> readNewServer)
         : server(server),
           events(events),
           settings(settings),
@@ -44,7 +44,7 @@ class ServerRestart {
     RunEvents& events;
     const RunSettings& settings;
     Log& log;
-    std::function<void(bool)> readNewServer;
+    std::function<void()> readNewServer;
     bool stopPrepared = false;
     bool stoppedServerEnded = false;
 };

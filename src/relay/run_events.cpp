@@ -81,12 +81,17 @@ void RunEvents::serverReaderStarting() {
 }
 
 void RunEvents::endRun(std::unique_lock<std::mutex>& hold) {
+    // Servers replaced meanwhile are not told any more; a start waiting for that goes on.
+    serversReplaced = 0;
+    changed.notify_all();
     changed.wait(hold, [this] { return state != State::stopping && state != State::starting; });
     state = State::ending;
 }
 
 RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period) {
     std::unique_lock<std::mutex> hold(lock);
+    takingUp = false;
+    changed.notify_all();
     auto signalled = [this] {
         return serversReplaced > 0 || serverEnded || clientEnded || endAsked || hungUp;
     };
@@ -97,6 +102,7 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
     }
     if (serversReplaced > 0) {
         --serversReplaced;
+        takingUp = true;
         return Woken::serverReplaced;
     }
     if (hungUp && !serverEnded && !clientEnded && !endAsked) {
@@ -114,6 +120,12 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
 bool RunEvents::waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> hold(lock);
     return changed.wait_until(hold, deadline, [this] { return readerEnded; });
+}
+
+bool RunEvents::waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_until(hold, deadline,
+                              [this] { return readerEnded && serversReplaced == 0 && !takingUp; });
 }
 
 }  // namespace varimux

@@ -46,6 +46,9 @@ class RunEvents {
     // Waits until the current server reader has ended or the deadline has passed; true
     // when it ended.
     bool waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline);
+    // The same, and until main has taken up that end and come back to its wait, so what
+    // main makes of it comes before what follows.
+    bool waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline);
 
   private:
     enum class State { running, stopping, awaitingStart, starting, ending };
@@ -58,6 +61,7 @@ class RunEvents {
     bool readerEnded = false;
     bool serverEnded = false;
     int serversReplaced = 0;
+    bool takingUp = false;  // main has taken an outcome and not come back to wait yet
     bool clientEnded = false;
     bool hungUp = false;
     bool endAsked = false;

@@ -121,5 +121,20 @@ TEST(RunEvents, TheWaitForTheReaderEndsWithItsEndOrTheDeadline) {
     EXPECT_FALSE(events.waitForServerReaderEnd(soon()));
 }
 
+TEST(RunEvents, AStartWaitsUntilMainHasToldTheStoppedServersEnd) {
+    RunEvents events;
+    ASSERT_TRUE(events.beginStop());
+    events.serverReaderEnded();
+    events.stopDone();
+    ASSERT_TRUE(events.beginStart());
+    EXPECT_FALSE(events.waitForServerReaderEndTakenUp(soon()));
+    std::thread main([&] {
+        EXPECT_EQ(events.wait(std::nullopt), Woken::serverReplaced);
+        events.wait(shortPeriod);  // back at its wait: the end has been told
+    });
+    EXPECT_TRUE(events.waitForServerReaderEndTakenUp(soon() + std::chrono::seconds(30)));
+    main.join();
+}
+
 }  // namespace
 }  // namespace varimux
