@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -109,16 +108,18 @@ TEST(ControlSignals, AStormOfSignalsAtTheEndOfTheRunChangesNothing) {
     ScratchFolder folder;
     VarimuxSession varimux("/d 1 /l run.log " + testServerCommand("signals"), folder.path());
     varimux.waitForOutput("ready\n");
-    std::atomic<bool> storming{true};
-    std::thread storm([&] {
-        while (storming)
-            signalVarimux(varimux, SIGINT);
+    // Long enough to cover the end of the run; Varimux, once ended, stays unreaped (and
+    // its id its own) until finish.
+    const pid_t pid = static_cast<pid_t>(varimux.processId());
+    std::thread storm([pid] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end)
+            ::kill(pid, SIGINT);
     });
     varimux.send("a\n");
     varimux.closeInput();
-    varimux.finish();
-    storming = false;
     storm.join();
+    varimux.finish();
     EXPECT_EQ(varimux.exitCode(), 0);
 }
 
