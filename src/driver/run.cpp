@@ -15,8 +15,9 @@
 #include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
-#include "process/start_failure.h"
+#include "process/server_start.h"
 #include "relay/rule_actions.h"
+#include "relay/run_events.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int exitOk = 0;
 constexpr int exitServerNotStarted = 1;
-constexpr const char* startFailure = "Error starting server program.";
 
 }  // namespace
 
@@ -55,7 +55,9 @@ int runVarimux(const std::vector<std::string>& arguments) {
     if (!settings.logFile.empty() && !log.open(settings.logFile))
         tellUser(logNotOpened(settings.logFile, log.openFailure()));
     log.startClock();
-    if (settings.passCtrl) installControlSignalHandler(settings.debug, server, console, log);
+    RunEvents events;
+    ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
+                                 [&events] { events.requestEnd(); });
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {
@@ -64,15 +66,9 @@ int runVarimux(const std::vector<std::string>& arguments) {
     }
 
     server.setWorkingFolder(settings.workingFolder);
-    platform::ServerCommand command = serverCommand(settings);
-    std::string starting = "Starting server: " + trim(platform::describeCommand(command));
-    log.writeLogEntry(eventMark, starting);
-    if (settings.debug != 0) console.write(starting + "\n", eventColour);
-    std::error_code reason;
-    if (server.start(command, reason) == 0) {
-        server.stop(false);
-        platform::writeAll(platform::standardOutput(), std::string(startFailure) + "\n");
-        reportStartFailure(command, reason, log);
+    if (!startServer(server, serverCommand(settings), log,
+                     {true, settings.debug != 0 ? &console : nullptr})) {
+        platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
@@ -80,10 +76,14 @@ int runVarimux(const std::vector<std::string>& arguments) {
     reporter.reportPriorityClass(server.priorityClass(), server.priorityRefusedAtStart());
     reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
 
-    RunLoop loop(settings, rules, server, console, log, reporter);
+    RunLoop loop(settings, rules, server, events, console, log, reporter);
     loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
-    if (!loop.shutDown()) platform::exitProcessNow(exitOk);
-    return exitOk;
+    bool ended = loop.shutDown();
+    // A signal that ended the run says how; otherwise the server's end does, or the
+    // client's, which is no failure.
+    int status = signals.endingStatus().value_or(loop.exitStatus());
+    if (!ended) platform::exitProcessNow(status);
+    return status;
 }
 
 }  // namespace varimux

@@ -1,5 +1,8 @@
 #include "driver/run_loop.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "diag/log.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
@@ -11,14 +14,15 @@
 namespace varimux {
 
 RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
-                 DebugConsole& console, Log& log, PriorityReporter& reporter)
+                 RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter)
     : settings(settings),
       server(server),
       log(log),
       reporter(reporter),
-      restart(server, events, settings, log),
+      events(events),
+      restart(server, events, settings, log, [this] { readNewServer(); }),
       // A client that no longer takes its lines ends the run as one that closed does.
-      outputs(server, platform::standardOutput(), [this] { events.clientReaderEnded(); }),
+      outputs(server, platform::standardOutput(), [this] { this->events.clientReaderEnded(); }),
       clientThreadOutputs(settings, outputs, console),
       serverThreadOutputs(settings, outputs, console),
       clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
@@ -26,50 +30,91 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       serverLineHandler(serverDirection(rules), settings, rules.stringTagsPresent,
                         serverThreadOutputs, console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
-    serverReader.setOnEnded([this] { events.serverReaderEnded(); });
+    serverReader.setOnEnded([this] { this->events.serverReaderEnded(); });
     clientReader.setSink(&clientLineHandler);
-    clientReader.setOnEnded([this] { events.clientReaderEnded(); });
+    clientReader.setOnEnded([this] { this->events.clientReaderEnded(); });
     clientReader.setHandle(platform::standardInput());
+}
+
+RunLoop::~RunLoop() {
+    stopHangupWatch();
+}
+
+void RunLoop::stopHangupWatch() {
+    hangupWatch.cancel();
+    if (hangupWatcher.joinable()) hangupWatcher.join();
 }
 
 void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
-    serverReader.start();
+    events.serverReaderStarting();
+    if (!serverReader.start()) events.serverReaderEnded();
+}
+
+void RunLoop::readNewServer() {
+    // A stopped server that lingers is read no more, so the new server is read now. A
+    // reader that cannot be made to end would share its line handler with the next.
+    if (!serverReader.stop()) platform::exitProcessNow(1);
+    startServerReader();
 }
 
 void RunLoop::run(std::optional<unsigned> followPeriodMs) {
+    using Clock = std::chrono::steady_clock;
     startServerReader();
     clientReader.start();
-    std::optional<std::chrono::milliseconds> period;
-    if (followPeriodMs) period = std::chrono::milliseconds(*followPeriodMs);
-
-    bool waitingForRestart = false;
+    hangupWatcher = std::thread([this] {
+        if (hangupWatch.wait(platform::standardInput())) events.clientHangUp();
+    });
+    std::optional<std::chrono::milliseconds> followPeriod;
+    if (followPeriodMs) followPeriod = std::chrono::milliseconds(*followPeriodMs);
+    std::optional<Clock::time_point> nextFollow;
+    if (followPeriod) nextFollow = Clock::now() + *followPeriod;
+    // Once the client has gone, its side must keep getting lines to the server; a side
+    // blocked on a server that reads nothing would otherwise hold the run for good.
+    std::optional<Clock::time_point> stallCheck;
+    std::uint64_t writtenAtCheck = 0;
+    const auto grace = std::chrono::milliseconds(ServerProcess::stopWaitMs);
     for (;;) {
-        switch (events.wait(waitingForRestart, period)) {
-            case RunEvents::Woken::serverSlot:
+        std::optional<Clock::time_point> next = nextFollow;
+        if (stallCheck && (!next || *stallCheck < *next)) next = stallCheck;
+        std::optional<std::chrono::milliseconds> wait;
+        if (next) {
+            wait = std::max(std::chrono::milliseconds(0),
+                            std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()));
+        }
+        switch (events.wait(wait)) {
+            case RunEvents::Woken::serverReplaced:
                 log.writeLogEntry(eventMark, "Server closed");
-                if (waitingForRestart) {
-                    // The reader starts here rather than in the start action, so the new
-                    // server is read even when it was started before the old reader ended.
-                    startServerReader();
-                    waitingForRestart = false;
-                } else if (events.restartPending()) {
-                    serverReader.stop();
-                    events.clearServerReaderEnd();
-                    serverReader.setHandle(platform::noHandle);
-                    serverOutput.reset();
-                    waitingForRestart = true;
-                } else {
-                    return;
-                }
                 break;
-            case RunEvents::Woken::clientSlot:
+            case RunEvents::Woken::serverEnded:
+                log.writeLogEntry(eventMark, "Server closed");
+                serverEndedRun = true;
+                return;
+            case RunEvents::Woken::clientEnded:
                 log.writeLogEntry(eventMark, "Client closed");
                 return;
-            case RunEvents::Woken::periodPassed:
-                followPriorities();
+            case RunEvents::Woken::endRequested:
+                return;
+            case RunEvents::Woken::clientHungUp:
+                stallCheck = Clock::now() + grace;
+                writtenAtCheck = server.inputWritten();
                 break;
+            case RunEvents::Woken::periodPassed:
+                break;
+        }
+        Clock::time_point now = Clock::now();
+        if (nextFollow && now >= *nextFollow) {
+            followPriorities();
+            nextFollow = now + *followPeriod;
+        }
+        if (stallCheck && now >= *stallCheck) {
+            if (server.inputWritten() == writtenAtCheck && events.clientStalled()) {
+                stallCheck.reset();
+            } else {
+                stallCheck = now + grace;
+                writtenAtCheck = server.inputWritten();
+            }
         }
     }
 }
@@ -89,8 +134,19 @@ void RunLoop::followPriorities() {
 bool RunLoop::shutDown() {
     log.writeLogEntry(eventMark, settings.terminateHard ? "Stopping server (hard)"
                                                         : "Stopping server communication");
-    server.stop(settings.terminateHard);
+    // The server learns that no more input comes and gets its grace to answer what it
+    // has; its output is relayed meanwhile, up to its end.
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerProcess::stopWaitMs);
+    server.closeInput();
+    events.waitForServerReaderEnd(deadline);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    serverStatus = server.stop(
+        settings.terminateHard,
+        static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
     log.writeLogEntry(eventMark, "Closing log");
+    stopHangupWatch();
     bool clientEnded = clientReader.stop();
     bool serverEnded = serverReader.stop();
     return clientEnded && serverEnded;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace varimux::platform {
 
@@ -15,12 +17,33 @@ enum ControlType : std::uint32_t {
 
 // Returns true when the signal was handled and Varimux goes on; false lets the
 // system's default handling end the process.
-using ControlHandler = bool (*)(std::uint32_t type);
+using ControlHandler = std::function<bool(ControlType type)>;
 
-// Called before any other thread exists; the handler stays for the process's life.
-void installControlHandler(ControlHandler handler);
+// The handler is called, one signal at a time, from the installation until it goes; its
+// destructor waits for a call under way and ends the thread that makes the calls, so
+// nothing the handler uses is touched after that. One installation at a time, made
+// before any other thread exists.
+class ControlHandlerInstallation {
+  public:
+    explicit ControlHandlerInstallation(ControlHandler handler);
+    ~ControlHandlerInstallation();
+    ControlHandlerInstallation(const ControlHandlerInstallation&) = delete;
+    ControlHandlerInstallation& operator=(const ControlHandlerInstallation&) = delete;
+
+  private:
+    ControlHandler handler;
+#ifdef _WIN32
+    static int __stdcall route(unsigned long type);
+#else
+    void run();
+    std::thread waiter;  // takes the signals and calls the handler
+#endif
+};
 
 // Sends the signal to every process of the group.
-void sendControlSignal(std::uint32_t type, std::uint32_t processGroupId);
+void sendControlSignal(ControlType type, std::uint32_t processGroupId);
+
+// The exit status of a process that the signal ended.
+int exitStatusAfter(ControlType type);
 
 }  // namespace varimux::platform

@@ -1,7 +1,7 @@
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
-#include <thread>
 
 #include "platform/control_signals.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 struct SignalType {
     int signal;
-    std::uint32_t type;
+    ControlType type;
 };
 
 // Ctrl+C, Ctrl+\ (the terminal's break), the terminal hanging up, and a request to end.
@@ -21,6 +21,11 @@ constexpr SignalType signalTypes[] = {
     {SIGHUP, ctrlCloseEvent},
     {SIGTERM, ctrlShutdownEvent},
 };
+
+// Sent to the waiting thread alone, to end it; a signal for the thread is told apart
+// from one for the process by this flag.
+constexpr int wakeSignal = SIGTERM;
+std::atomic<bool> uninstalling{false};
 
 sigset_t controlSignalSet() {
     sigset_t set;
@@ -42,26 +47,46 @@ void endByDefaultAction(int signal) {
 
 }  // namespace
 
-void installControlHandler(ControlHandler handler) {
+ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
+    : handler(std::move(handler)) {
     // Blocked here, before any other thread exists, every later thread inherits the
-    // block and only the waiting thread ever sees these signals.
+    // block and only the waiting thread ever takes these signals; they stay blocked
+    // after the installation has gone, so a late one changes nothing.
     sigset_t set = controlSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([handler, set] {
-        for (;;) {
-            int signal = 0;
-            if (::sigwait(&set, &signal) != 0) continue;
-            for (const SignalType& entry : signalTypes) {
-                if (entry.signal == signal && !handler(entry.type)) endByDefaultAction(signal);
-            }
-        }
-    }).detach();
+    uninstalling = false;
+    waiter = std::thread(&ControlHandlerInstallation::run, this);
 }
 
-void sendControlSignal(std::uint32_t type, std::uint32_t processGroupId) {
+ControlHandlerInstallation::~ControlHandlerInstallation() {
+    uninstalling = true;
+    ::pthread_kill(waiter.native_handle(), wakeSignal);
+    waiter.join();
+}
+
+void ControlHandlerInstallation::run() {
+    sigset_t set = controlSignalSet();
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&set, &signal) != 0) continue;
+        if (uninstalling) return;
+        for (const SignalType& entry : signalTypes) {
+            if (entry.signal == signal && !handler(entry.type)) endByDefaultAction(signal);
+        }
+    }
+}
+
+void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
     for (const SignalType& entry : signalTypes) {
         if (entry.type == type) ::killpg(static_cast<pid_t>(processGroupId), entry.signal);
     }
+}
+
+int exitStatusAfter(ControlType type) {
+    for (const SignalType& entry : signalTypes) {
+        if (entry.type == type) return 128 + entry.signal;
+    }
+    return 1;
 }
 
 }  // namespace varimux::platform

@@ -1,26 +1,70 @@
 #include <windows.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/control_signals.h"
 
 namespace varimux::platform {
 
 namespace {
 
-ControlHandler installedHandler = nullptr;
+// The system calls the routine on a thread of its own for each event; these say whom
+// it calls and how many calls are under way.
+std::mutex routeLock;
+std::condition_variable routeChanged;
+ControlHandler* installedHandler = nullptr;
+int callsUnderWay = 0;
+bool uninstalling = false;
 
-BOOL WINAPI controlRoutine(DWORD type) {
-    return installedHandler(type) ? TRUE : FALSE;
+bool endsTheProcess(DWORD type) {
+    return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
 }
 
 }  // namespace
 
-void installControlHandler(ControlHandler handler) {
-    installedHandler = handler;
-    ::SetConsoleCtrlHandler(controlRoutine, TRUE);
+int __stdcall ControlHandlerInstallation::route(unsigned long type) {
+    std::unique_lock<std::mutex> hold(routeLock);
+    if (installedHandler == nullptr || uninstalling) return FALSE;
+    ControlHandler& handler = *installedHandler;
+    ++callsUnderWay;
+    hold.unlock();
+    bool handled = handler(static_cast<ControlType>(type));
+    hold.lock();
+    // The system ends the process as soon as the routine returns from these events, so
+    // the routine waits for the ordered end that the handler asked for.
+    if (handled && endsTheProcess(type)) routeChanged.wait(hold, [] { return uninstalling; });
+    --callsUnderWay;
+    routeChanged.notify_all();
+    return handled ? TRUE : FALSE;
 }
 
-void sendControlSignal(std::uint32_t type, std::uint32_t processGroupId) {
+ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
+    : handler(std::move(handler)) {
+    {
+        std::lock_guard<std::mutex> hold(routeLock);
+        installedHandler = &this->handler;
+        uninstalling = false;
+    }
+    ::SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(&route), TRUE);
+}
+
+ControlHandlerInstallation::~ControlHandlerInstallation() {
+    ::SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(&route), FALSE);
+    std::unique_lock<std::mutex> hold(routeLock);
+    uninstalling = true;
+    routeChanged.notify_all();
+    routeChanged.wait(hold, [] { return callsUnderWay == 0; });
+    installedHandler = nullptr;
+}
+
+void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
     ::GenerateConsoleCtrlEvent(type, processGroupId);
+}
+
+int exitStatusAfter(ControlType) {
+    // What Windows gives a console process that a control event ended.
+    return static_cast<int>(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace varimux::platform

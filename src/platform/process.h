@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/child_process.h"
 #include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
@@ -12,10 +13,7 @@
 namespace varimux::platform {
 
 struct SpawnedChild {
-    Handle process = noHandle;
-    Handle thread = noHandle;
-    std::uint32_t processId = 0;
-    std::uint32_t threadId = 0;
+    ChildProcess process;
     OwnedHandle stdoutRead;  // the child's stdout and stderr
     OwnedHandle stdinWrite;  // the child's stdin
     // The system's reason when it would not give the child its priorities; the child
@@ -45,13 +43,6 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
 // command line needs quotes, or the text that is split the way a user of paths with
 // blanks expects.
 std::string describeCommand(const ServerCommand& command);
-
-enum class WaitOutcome { ended, timedOut, failed };
-// When the child has ended and exitCode is given, it receives the child's exit code.
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode = nullptr);
-void terminateChild(Handle process);
-// Gives up the process and thread handles; the child itself is not touched.
-void releaseChild(Handle process, Handle thread);
 
 // Ending a program's file name, as the system's program search adds it.
 extern const char* const executableSuffix;

@@ -190,10 +190,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         reason = childError;
         return std::nullopt;
     }
-    child.process = pid;
-    child.thread = pid;
-    child.processId = static_cast<std::uint32_t>(pid);
-    child.threadId = static_cast<std::uint32_t>(pid);
+    child.process.id.value = static_cast<std::uint32_t>(pid);
+    child.process.mainThreadId.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;
@@ -203,35 +201,6 @@ std::string describeCommand(const ServerCommand& command) {
     if (command.words().empty()) return command.text();
     std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
     return parsed ? quoteForShell(parsed->arguments) : command.text();
-}
-
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto pause = std::chrono::microseconds(200);
-    for (;;) {
-        int status = 0;
-        pid_t ended = ::waitpid(static_cast<pid_t>(process), &status, WNOHANG);
-        if (ended == static_cast<pid_t>(process)) {
-            if (exitCode != nullptr) {
-                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            return WaitOutcome::ended;
-        }
-        if (ended < 0 && errno != EINTR) return WaitOutcome::failed;
-        if (std::chrono::steady_clock::now() >= deadline) return WaitOutcome::timedOut;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(20000));
-    }
-}
-
-void terminateChild(Handle process) {
-    ::kill(static_cast<pid_t>(process), SIGKILL);
-    while (::waitpid(static_cast<pid_t>(process), nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
-void releaseChild(Handle, Handle) {
-    // A process id is no resource: there is nothing to give back.
 }
 
 }  // namespace varimux::platform

@@ -144,14 +144,21 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     }
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
+    // The child runs only once it is in its job, so every process it starts is there
+    // too and a hard stop ends them all. A system that refuses the job still gets the
+    // child, which a hard stop then ends alone.
+    OwnedHandle job(fromWin32(::CreateJobObjectA(nullptr, nullptr)));
     PROCESS_INFORMATION created{};
     // CreateProcessA may write into the command line it is given.
-    if (!::CreateProcessA(
-            program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-            toWin32(request.priorityClass) | CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr,
-            directory, &startup, &created)) {
+    if (!::CreateProcessA(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
+                          nullptr, TRUE,
+                          toWin32(request.priorityClass) | CREATE_NEW_PROCESS_GROUP |
+                              DETACHED_PROCESS | CREATE_SUSPENDED,
+                          nullptr, directory, &startup, &created)) {
         return failed();
     }
+    if (job && !::AssignProcessToJobObject(toWin32(job.get()), created.hProcess)) job.reset();
+    ::ResumeThread(created.hThread);
     // Some systems (Wine among them) ignore a priority class in the creation flags.
     if (!::SetPriorityClass(created.hProcess, toWin32(request.priorityClass)) ||
         !::SetThreadPriority(created.hThread, request.threadPriority)) {
@@ -162,10 +169,11 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     childInput.reset();
     childOutput.reset();
 
-    child.process = fromWin32(created.hProcess);
-    child.thread = fromWin32(created.hThread);
-    child.processId = created.dwProcessId;
-    child.threadId = created.dwThreadId;
+    child.process.process = fromWin32(created.hProcess);
+    child.process.thread = fromWin32(created.hThread);
+    child.process.job = job.release();
+    child.process.id.value = created.dwProcessId;
+    child.process.mainThreadId.value = created.dwThreadId;
     return child;
 }
 
@@ -173,26 +181,6 @@ std::string describeCommand(const ServerCommand& command) {
     if (command.words().empty()) return command.text();
     std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
     return parsed ? quoteForWindows(parsed->arguments) : command.text();
-}
-
-WaitOutcome waitForChild(Handle process, std::uint32_t timeoutMs, int* exitCode) {
-    DWORD waited = ::WaitForSingleObject(toWin32(process), timeoutMs);
-    if (waited == WAIT_TIMEOUT) return WaitOutcome::timedOut;
-    if (waited != WAIT_OBJECT_0) return WaitOutcome::failed;
-    DWORD code = 0;
-    if (exitCode != nullptr && ::GetExitCodeProcess(toWin32(process), &code)) {
-        *exitCode = static_cast<int>(code);
-    }
-    return WaitOutcome::ended;
-}
-
-void terminateChild(Handle process) {
-    ::TerminateProcess(toWin32(process), 0);
-}
-
-void releaseChild(Handle process, Handle thread) {
-    if (process != noHandle) ::CloseHandle(toWin32(process));
-    if (thread != noHandle) ::CloseHandle(toWin32(thread));
 }
 
 }  // namespace varimux::platform

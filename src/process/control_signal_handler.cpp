@@ -3,40 +3,14 @@
 #include "diag/debug_console.h"
 #include "diag/debug_echo.h"
 #include "diag/log.h"
-#include "platform/control_signals.h"
 #include "process/server_process.h"
 
 namespace varimux {
 
 namespace {
 
-// The system calls the handler as a plain function, so what it needs is kept here;
-// it is set once, before the handler is installed, and lives as long as the process.
-struct HandlerContext {
-    int debug;
-    const ServerProcess* server;
-    DebugConsole* console;
-    Log* log;
-};
-HandlerContext context;
-
-bool passedThrough(std::uint32_t type) {
+bool isInterrupt(platform::ControlType type) {
     return type == platform::ctrlCEvent || type == platform::ctrlBreakEvent;
-}
-
-bool controlSignalHandler(std::uint32_t type) {
-    if (passedThrough(type) && context.server->processId() != 0) {
-        platform::sendControlSignal(type, context.server->processId());
-    }
-    if (context.debug != 0) {
-        std::string text = "Control signal " + controlSignalName(type);
-        // Showing the server's side, the console leaves out what is not passed to it.
-        if (debugEcho(context.debug) != DebugEcho::serverSide || passedThrough(type)) {
-            context.console->write(text, eventColour);
-        }
-        context.log->writeLogEntry(eventMark, text);
-    }
-    return passedThrough(type);
 }
 
 }  // namespace
@@ -58,10 +32,39 @@ std::string controlSignalName(std::uint32_t type) {
     }
 }
 
-void installControlSignalHandler(int debug, const ServerProcess& server, DebugConsole& console,
-                                 Log& log) {
-    context = {debug, &server, &console, &log};
-    platform::installControlHandler(controlSignalHandler);
+ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings,
+                                           const ServerProcess& server, DebugConsole& console,
+                                           Log& log, std::function<void()> endRun)
+    : settings(settings),
+      server(server),
+      console(console),
+      log(log),
+      endRun(std::move(endRun)),
+      installation([this](platform::ControlType type) { return handle(type); }) {}
+
+std::optional<int> ControlSignalHandler::endingStatus() const {
+    if (!endAsked) return std::nullopt;
+    return status.load();
+}
+
+bool ControlSignalHandler::handle(platform::ControlType type) {
+    bool passed = settings.passCtrl && isInterrupt(type);
+    if (passed) server.passControlSignal(type);
+    // Left alone, the signals are neither shown nor logged, as before a handler existed.
+    if (settings.passCtrl && settings.debug != 0) {
+        std::string text = "Control signal " + controlSignalName(type);
+        // Showing the server's side, the console leaves out what is not passed to it.
+        if (debugEcho(settings.debug) != DebugEcho::serverSide || isInterrupt(type)) {
+            console.write(text, eventColour);
+        }
+        log.writeLogEntry(eventMark, text);
+    }
+    if (passed) return true;
+    if (endAsked) return false;
+    status = platform::exitStatusAfter(type);
+    endAsked = true;
+    endRun();
+    return true;
 }
 
 }  // namespace varimux

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/control_signals.h"
 
 namespace varimux {
 
@@ -11,9 +16,35 @@ class ServerProcess;
 
 std::string controlSignalName(std::uint32_t type);
 
-// Passes Ctrl+C and Ctrl+Break on to the server's process group and keeps Varimux
-// running; shows and logs signals when debugging; lets every other signal end Varimux.
-void installControlSignalHandler(int debug, const ServerProcess& server, DebugConsole& console,
-                                 Log& log);
+struct ControlSignalSettings {
+    bool passCtrl;  // Ctrl+C and Ctrl+Break go on to the server
+    int debug;
+};
+
+// For its life: passes Ctrl+C and Ctrl+Break on to the server Varimux holds (when it
+// passes them) and keeps Varimux running; shows and logs signals when debugging; makes
+// every other signal end the run in order through endRun. A second signal to end while
+// that end runs ends Varimux at once.
+class ControlSignalHandler {
+  public:
+    ControlSignalHandler(ControlSignalSettings settings, const ServerProcess& server,
+                         DebugConsole& console, Log& log, std::function<void()> endRun);
+
+    // The exit status the signal that ended the run asks for; empty when none did.
+    std::optional<int> endingStatus() const;
+
+  private:
+    bool handle(platform::ControlType type);
+
+    ControlSignalSettings settings;
+    const ServerProcess& server;
+    DebugConsole& console;
+    Log& log;
+    std::function<void()> endRun;
+    std::atomic<bool> endAsked{false};
+    std::atomic<int> status{0};
+    // Last, so it goes first: no call reaches the members above once they are gone.
+    platform::ControlHandlerInstallation installation;
+};
 
 }  // namespace varimux

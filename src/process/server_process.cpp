@@ -1,6 +1,5 @@
 #include "process/server_process.h"
 
-#include "platform/io.h"
 #include "platform/priority.h"
 #include "platform/process.h"
 #include "process/program_file.h"
@@ -24,55 +23,78 @@ std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
                                    std::error_code& reason) {
     std::lock_guard<std::mutex> hold(lifecycle);
     std::optional<ProgramFile> program = findProgramFile(command.text());
-    platform::SpawnRequest request{command, {}, {}, workingFolder, serverPriorityClass,
-                                   serverThreadPriority};
+    platform::SpawnRequest request{
+        command, {}, {}, workingFolder, serverPriorityClass, serverThreadPriority};
     if (program) {
         request.programFile = program->path;
         request.textAfterProgram = program->rest;
         if (workingFolder.empty()) request.workingDirectory = program->directory;
     }
-    std::optional<platform::SpawnedChild> child = platform::spawnChild(request, reason);
-    if (!child) return 0;
-    process = child->process;
-    thread = child->thread;
-    lastProcessId = child->processId;
-    startPriorityRefused = child->priorityRefused;
-    output = std::move(child->stdoutRead);
-    auto newInput = std::make_shared<const platform::OwnedHandle>(std::move(child->stdinWrite));
+    std::optional<platform::SpawnedChild> spawned = platform::spawnChild(request, reason);
+    if (!spawned) return 0;
+    std::uint32_t processId = spawned->process.processId().value;
+    {
+        std::lock_guard<std::mutex> holdChild(childLock);
+        child = std::move(spawned->process);
+    }
+    lastProcessId = processId;
+    startPriorityRefused = spawned->priorityRefused;
+    output = std::move(spawned->stdoutRead);
+    auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned->stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
     // The stopped server had its input until now; a new one has taken its place.
-    stoppedInput.reset();
-    return child->processId;
+    closeStoppedInput();
+    return processId;
 }
 
-void ServerProcess::stop(bool hard) {
+std::optional<int> ServerProcess::stop(bool hard, std::uint32_t waitMs) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    if (process != platform::noHandle) {
-        platform::WaitOutcome outcome = platform::waitForChild(process, stopWaitMs);
-        if (hard && outcome == platform::WaitOutcome::timedOut) platform::terminateChild(process);
-        platform::releaseChild(process, thread);
+    std::optional<int> status;
+    if (child) {
+        // Waited for outside childLock: the child stays held, so a signal meanwhile
+        // still reaches it and nothing else.
+        child.wait(waitMs);
+        std::lock_guard<std::mutex> holdChild(childLock);
+        if (hard) child.terminateGroup();
+        status = child.exitStatus();
+        child.release();
     }
-    process = platform::noHandle;
-    thread = platform::noHandle;
     std::lock_guard<std::mutex> holdInput(inputLock);
     if (input) stoppedInput = std::move(input);
+    return status;
+}
+
+void ServerProcess::closeInput() {
+    std::lock_guard<std::mutex> hold(inputLock);
+    // A write blocked on a server that reads nothing would keep the pipe open.
+    if (input) input->cancel();
+    input.reset();
+    closeStoppedInput();
+}
+
+void ServerProcess::closeStoppedInput() {
+    if (stoppedInput) stoppedInput->cancel();
+    stoppedInput.reset();
+}
+
+bool ServerProcess::passControlSignal(platform::ControlType type) const {
+    std::lock_guard<std::mutex> hold(childLock);
+    if (!child) return false;
+    child.sendControlSignal(type);
+    return true;
 }
 
 std::error_code ServerProcess::setPriorityClass(platform::PriorityClass priorityClass) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::error_code refused;
-    if (process != platform::noHandle)
-        refused = platform::setPriorityClass(process, serverPriorityClass, priorityClass);
+    std::error_code refused = child.setPriorityClass(serverPriorityClass, priorityClass);
     serverPriorityClass = priorityClass;
     return refused;
 }
 
 std::error_code ServerProcess::setThreadPriority(int priority) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::error_code refused;
-    if (thread != platform::noHandle)
-        refused = platform::setThreadPriority(thread, serverPriorityClass, priority);
+    std::error_code refused = child.setThreadPriority(serverPriorityClass, priority);
     serverThreadPriority = priority;
     return refused;
 }
@@ -83,12 +105,12 @@ platform::OwnedHandle ServerProcess::takeOutput() {
 }
 
 bool ServerProcess::writeInput(std::string_view bytes) const {
-    std::shared_ptr<const platform::OwnedHandle> current;
+    std::shared_ptr<platform::CancellableWrite> current;
     {
         std::lock_guard<std::mutex> hold(inputLock);
         current = input;
     }
-    return current && platform::writeAll(current->get(), bytes);
+    return current && current->writeAll(bytes, written);
 }
 
 }  // namespace varimux

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/cancellable_write.h"
+#include "platform/child_process.h"
 #include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
@@ -29,9 +31,16 @@ class ServerProcess {
     // The server's process id, or 0 when it cannot be started; reason then holds the
     // system's reason.
     std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
-    // Waits up to stopWaitMs for the server to end; when hard, then terminates it.
-    // The server's input is kept open: a stop never ends a server by closing it.
-    void stop(bool hard);
+    // Waits up to waitMs for the server to end; when hard, then ends its whole group.
+    // A server still running after a soft stop is let go, and reaped when it ends. The
+    // server's input is kept open: a stop never ends a server by closing it. Gives how
+    // the server ended, when it did.
+    std::optional<int> stop(bool hard, std::uint32_t waitMs = stopWaitMs);
+    // Passes the end of input to the server, and to a stopped one that still had it.
+    void closeInput();
+    // Passes the control event on to the server's group; false when Varimux holds no
+    // server, so that an id the system has given to another is never signalled.
+    bool passControlSignal(platform::ControlType type) const;
 
     // Record the priority and give it to the server when one runs; the system's reason
     // when it refused. A refused priority stays recorded, so it is not tried again.
@@ -49,21 +58,28 @@ class ServerProcess {
     platform::OwnedHandle takeOutput();
     // Writes to the running server's input; false when there is none or it is gone.
     bool writeInput(std::string_view bytes) const;
+    // The bytes written to the servers' input so far: grows while the servers read.
+    std::uint64_t inputWritten() const { return written.load(std::memory_order_relaxed); }
 
     static constexpr std::uint32_t stopWaitMs = 5000;
 
   private:
+    // With inputLock held.
+    void closeStoppedInput();
+
     std::mutex lifecycle;  // start and stop come from main and from the client's actions
     std::string workingFolder;
-    platform::Handle process = platform::noHandle;
-    platform::Handle thread = platform::noHandle;
+    // Held only for a moment, so a signal need not wait for a stop's whole grace.
+    mutable std::mutex childLock;
+    platform::ChildProcess child;
     std::atomic<std::uint32_t> lastProcessId{0};
     platform::OwnedHandle output;
     // Shared, so a write under way while the server is replaced keeps its pipe alive;
     // the lock is held only to take or swap the pointer, never during a write.
     mutable std::mutex inputLock;
-    std::shared_ptr<const platform::OwnedHandle> input;
-    std::shared_ptr<const platform::OwnedHandle> stoppedInput;
+    std::shared_ptr<platform::CancellableWrite> input;
+    std::shared_ptr<platform::CancellableWrite> stoppedInput;
+    mutable std::atomic<std::uint64_t> written{0};
     std::atomic<platform::PriorityClass> serverPriorityClass;
     std::error_code startPriorityRefused;
     std::atomic<int> serverThreadPriority;

@@ -89,6 +89,7 @@ bool LineHandler::runServerAction(const std::string& text) {
     ActionKind kind = requestedAction(text).kind;
     // A read gives one file per line: a file whose first line asks for another is text.
     if (kind == ActionKind::none || kind == ActionKind::readFile) return false;
+    if (kind == ActionKind::stopServer) serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
     switch (kind) {

@@ -1,11 +1,15 @@
 #include "relay/rule_actions.h"
 
+#include <chrono>
+#include <utility>
+
 #include "diag/log.h"
 #include "diag/text_file.h"
 #include "driver/run_settings.h"
 #include "platform/files.h"
 #include "process/server_process.h"
-#include "process/start_failure.h"
+#include "process/server_start.h"
+#include "relay/line_reader.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 
@@ -46,22 +50,29 @@ void copyFileAction(std::string_view text, Log& log) {
     }
 }
 
+void ServerRestart::prepareStop() {
+    stopPrepared = events.beginStop();
+}
+
 void ServerRestart::stopServerAction() {
-    // Marked before the stop: the run loop must already see it when the server's output
-    // ends, or it would end the run.
-    if (events.requestRestart()) server.stop(settings.terminateHard);
+    if (!std::exchange(stopPrepared, false)) return;
+    stoppedServerEnded = server.stop(settings.terminateHard).has_value();
+    events.stopDone();
 }
 
 bool ServerRestart::startServerAction() {
-    if (!events.restartAwaitsStart()) return true;
-    platform::ServerCommand command = serverCommand(settings);
-    std::error_code reason;
-    if (server.start(command, reason) != 0) {
-        events.setRestartEvent();
+    if (!events.beginStart()) return true;
+    // A stopped server that has ended has its end told and its last lines relayed
+    // first, as its output ends at once; one that lingers is not waited for.
+    if (stoppedServerEnded) {
+        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() +
+                                             std::chrono::milliseconds(LineReader::stopWaitMs));
+    }
+    if (startServer(server, serverCommand(settings), log, {})) {
+        readNewServer();
         return true;
     }
-    server.stop(false);
-    reportStartFailure(command, reason, log);
+    events.startFailed();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,22 @@ std::string readFileAction(const std::string& name, std::size_t maxSize, Log& lo
 // failure is logged.
 void copyFileAction(std::string_view text, Log& log);
 
-// Stops the server and starts it again without ending the run.
+// Stops the server and starts it again without ending the run. The restart's state is
+// kept by RunEvents; reading the new server is the run loop's, which it is asked for
+// through readNewServer.
 class ServerRestart {
   public:
-    ServerRestart(ServerProcess& server, RunEvents& events, const RunSettings& settings, Log& log)
-        : server(server), events(events), settings(settings), log(log) {}
+    ServerRestart(ServerProcess& server, RunEvents& events, const RunSettings& settings, Log& log,
+                  std::function<void()> readNewServer)
+        : server(server),
+          events(events),
+          settings(settings),
+          log(log),
+          readNewServer(std::move(readNewServer)) {}
 
+    // Marks the server as stopping before what the client sent so far reaches it, so
+    // that a server which ends on those lines is taken as stopped, not as ending the run.
+    void prepareStop();
     void stopServerAction();
     // False when a stopped server could not be started again.
     bool startServerAction();
@@ -35,6 +46,9 @@ class ServerRestart {
     RunEvents& events;
     const RunSettings& settings;
     Log& log;
+    std::function<void()> readNewServer;
+    bool stopPrepared = false;
+    bool stoppedServerEnded = false;
 };
 
 }  // namespace varimux

@@ -4,7 +4,12 @@ namespace varimux {
 
 void RunEvents::serverReaderEnded() {
     std::lock_guard<std::mutex> hold(lock);
-    serverEnded = true;
+    readerEnded = true;
+    if (state == State::running) {
+        serverEnded = true;
+    } else if (state != State::ending) {
+        ++serversReplaced;
+    }
     changed.notify_all();
 }
 
@@ -14,53 +19,113 @@ void RunEvents::clientReaderEnded() {
     changed.notify_all();
 }
 
-void RunEvents::setRestartEvent() {
+void RunEvents::clientHangUp() {
     std::lock_guard<std::mutex> hold(lock);
-    restartSignalled = true;
+    hungUp = true;
     changed.notify_all();
 }
 
-bool RunEvents::requestRestart() {
+bool RunEvents::clientStalled() {
     std::lock_guard<std::mutex> hold(lock);
-    if (restarting) return false;
-    restarting = true;
+    if (state == State::stopping || state == State::starting) return false;
+    clientEnded = true;
+    changed.notify_all();
     return true;
 }
 
-bool RunEvents::restartAwaitsStart() const {
+void RunEvents::requestEnd() {
     std::lock_guard<std::mutex> hold(lock);
-    return restarting && !restartSignalled;
+    endAsked = true;
+    changed.notify_all();
 }
 
-bool RunEvents::restartPending() const {
+bool RunEvents::beginStop() {
     std::lock_guard<std::mutex> hold(lock);
-    return restarting;
+    if (state != State::running) return false;
+    // A server that ended on its own a moment ago, before main took up its end, is
+    // stopped all the same: its end is that of a stopped server now.
+    if (serverEnded) {
+        serverEnded = false;
+        ++serversReplaced;
+    }
+    state = State::stopping;
+    return true;
 }
 
-void RunEvents::clearServerReaderEnd() {
+void RunEvents::stopDone() {
     std::lock_guard<std::mutex> hold(lock);
-    serverEnded = false;
+    if (state == State::stopping) state = State::awaitingStart;
+    changed.notify_all();
 }
 
-RunEvents::Woken RunEvents::wait(bool slot0IsRestartEvent,
-                                 std::optional<std::chrono::milliseconds> period) {
+bool RunEvents::beginStart() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (state != State::awaitingStart) return false;
+    state = State::starting;
+    return true;
+}
+
+void RunEvents::startFailed() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (state == State::starting) state = State::awaitingStart;
+    changed.notify_all();
+}
+
+void RunEvents::serverReaderStarting() {
+    std::lock_guard<std::mutex> hold(lock);
+    readerEnded = false;
+    if (state != State::starting) return;
+    state = State::running;
+    ++serversReplaced;
+    changed.notify_all();
+}
+
+void RunEvents::endRun(std::unique_lock<std::mutex>& hold) {
+    // Servers replaced meanwhile are not told any more; a start waiting for that goes on.
+    serversReplaced = 0;
+    changed.notify_all();
+    changed.wait(hold, [this] { return state != State::stopping && state != State::starting; });
+    state = State::ending;
+}
+
+RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period) {
     std::unique_lock<std::mutex> hold(lock);
-    auto signalled = [&] {
-        return (slot0IsRestartEvent ? restartSignalled : serverEnded) || clientEnded;
+    takingUp = false;
+    changed.notify_all();
+    auto signalled = [this] {
+        return serversReplaced > 0 || serverEnded || clientEnded || endAsked || hungUp;
     };
     if (period) {
         if (!changed.wait_for(hold, *period, signalled)) return Woken::periodPassed;
     } else {
         changed.wait(hold, signalled);
     }
-    // Slot 0 wins when both are signalled, as the lower slot of a wait set does.
-    if (slot0IsRestartEvent && restartSignalled) {
-        restartSignalled = false;
-        restarting = false;
-        return Woken::serverSlot;
+    if (serversReplaced > 0) {
+        --serversReplaced;
+        takingUp = true;
+        return Woken::serverReplaced;
     }
-    if (!slot0IsRestartEvent && serverEnded) return Woken::serverSlot;
-    return Woken::clientSlot;
+    if (hungUp && !serverEnded && !clientEnded && !endAsked) {
+        hungUp = false;
+        return Woken::clientHungUp;
+    }
+    // The server's end wins over the client's when both are there, as before.
+    Woken cause = serverEnded   ? Woken::serverEnded
+                  : clientEnded ? Woken::clientEnded
+                                : Woken::endRequested;
+    endRun(hold);
+    return cause;
+}
+
+bool RunEvents::waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_until(hold, deadline, [this] { return readerEnded; });
+}
+
+bool RunEvents::waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_until(hold, deadline,
+                              [this] { return readerEnded && serversReplaced == 0 && !takingUp; });
 }
 
 }  // namespace varimux

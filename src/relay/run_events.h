@@ -7,38 +7,64 @@
 
 namespace varimux {
 
-// What the main thread waits for, and the restart handshake it shares with the
-// client's actions.
+// What the main thread waits for, and the one owner of the server's restart. The
+// restart's state changes under the same lock as the readers' ends, so a stop or a start
+// is never lost between the client's thread and main, and a reader's end is always
+// told apart: the end of the server in use ends the run; the end of a stopped one does
+// not.
 class RunEvents {
   public:
-    enum class Woken { serverSlot, clientSlot, periodPassed };
+    enum class Woken {
+        serverReplaced,  // a stopped server's reader ended, or a new server is read
+        serverEnded,     // the server in use ended: the run ends
+        clientEnded,     // the run ends
+        endRequested,    // a signal asked the run to end
+        clientHungUp,    // the client has gone; what it sent may still be unread
+        periodPassed,
+    };
 
     void serverReaderEnded();
     void clientReaderEnded();
+    void clientHangUp();
+    // The client has gone and its side has sent nothing on for a while: unless a stop or
+    // start is under way, which may rightly take that long, its side counts as ended.
+    bool clientStalled();
+    void requestEnd();
 
-    // A stop for a restart: false when one is already under way.
-    bool requestRestart();
-    // True while a stopped server waits to be started again, and no start has been made
-    // since: a second start then would leave two servers side by side.
-    bool restartAwaitsStart() const;
-    // Signals that the stopped server has been started again; stays set until taken up.
-    void setRestartEvent();
-    bool restartPending() const;
+    // The restart, on the client's thread, in this order. beginStop is false unless the
+    // server is running; beginStart is false unless a stopped server awaits its start.
+    bool beginStop();
+    void stopDone();
+    bool beginStart();
+    void startFailed();
+    // The new server's reader is about to start: the server counts as running again.
+    void serverReaderStarting();
 
-    // Waits for slot 0 (the server reader's end, or the restart event while a restart is
-    // under way) or slot 1 (the client reader's end). Taking up the restart event resets
-    // it and ends the restart in the same step, so no start can slip in between; a
-    // reader's end stays signalled until clearServerReaderEnd.
-    Woken wait(bool slot0IsRestartEvent, std::optional<std::chrono::milliseconds> period);
-    void clearServerReaderEnd();
+    // Waits until one of the outcomes above; each is taken once. An end of the run
+    // waits for a stop or start under way to finish, so the readers are left alone.
+    Woken wait(std::optional<std::chrono::milliseconds> period);
+    // Waits until the current server reader has ended or the deadline has passed; true
+    // when it ended.
+    bool waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline);
+    // The same, and until main has taken up that end and come back to its wait, so what
+    // main makes of it comes before what follows.
+    bool waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline);
 
   private:
-    mutable std::mutex lock;
+    enum class State { running, stopping, awaitingStart, starting, ending };
+
+    void endRun(std::unique_lock<std::mutex>& hold);
+
+    std::mutex lock;
     std::condition_variable changed;
+    State state = State::running;
+    bool readerEnded = false;
     bool serverEnded = false;
+    int serversReplaced = 0;
+    bool takingUp = false;  // main has taken an outcome and not come back to wait yet
     bool clientEnded = false;
-    bool restartSignalled = false;
-    bool restarting = false;
+    bool hungUp = false;
+    bool endAsked = false;
 };
 
 }  // namespace varimux

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace varimux {
@@ -14,75 +15,125 @@ using std::chrono::milliseconds;
 // outcome is checked, never how long it took.
 constexpr milliseconds shortPeriod{20};
 
-TEST(RunEvents, ServerEndBeforeTheWaitIsSeenAndStaysUntilCleared) {
-    RunEvents events;
-    events.serverReaderEnded();
-    EXPECT_EQ(events.wait(false, std::nullopt), Woken::serverSlot);
-    EXPECT_EQ(events.wait(false, shortPeriod), Woken::serverSlot);
-    events.clearServerReaderEnd();
-    EXPECT_EQ(events.wait(false, shortPeriod), Woken::periodPassed);
+std::chrono::steady_clock::time_point soon() {
+    return std::chrono::steady_clock::now() + shortPeriod;
 }
 
-TEST(RunEvents, SlotZeroWinsWhenBothAreSignalled) {
+// One restart as the client's actions run it, with the old reader's end in between.
+void restart(RunEvents& events) {
+    ASSERT_TRUE(events.beginStop());
+    events.serverReaderEnded();
+    events.stopDone();
+    ASSERT_TRUE(events.beginStart());
+    events.serverReaderStarting();
+}
+
+TEST(RunEvents, OnlyTheEndOfTheServerInUseEndsTheRun) {
     RunEvents events;
+    events.serverReaderStarting();
+    restart(events);
+    // The stopped server's end and the new server's start, each once.
+    EXPECT_EQ(events.wait(shortPeriod), Woken::serverReplaced);
+    EXPECT_EQ(events.wait(shortPeriod), Woken::serverReplaced);
+    EXPECT_EQ(events.wait(shortPeriod), Woken::periodPassed);
+    events.serverReaderEnded();
+    EXPECT_EQ(events.wait(std::nullopt), Woken::serverEnded);
+    // The run has ended: no restart begins any more.
+    EXPECT_FALSE(events.beginStop());
+}
+
+TEST(RunEvents, StopsAndStartsOutOfTurnDoNothing) {
+    RunEvents events;
+    EXPECT_FALSE(events.beginStart());
+    EXPECT_TRUE(events.beginStop());
+    EXPECT_FALSE(events.beginStop());
+    EXPECT_FALSE(events.beginStart());  // the stop is still under way
+    events.stopDone();
+    EXPECT_FALSE(events.beginStop());
+    EXPECT_TRUE(events.beginStart());
+    EXPECT_FALSE(events.beginStart());
+    events.startFailed();
+    EXPECT_TRUE(events.beginStart());  // a failed start may be tried again
+    events.serverReaderStarting();
+    EXPECT_FALSE(events.beginStart());
+    EXPECT_TRUE(events.beginStop());
+}
+
+TEST(RunEvents, AServerThatEndedJustBeforeAStopCountsAsStopped) {
+    RunEvents events;
+    events.serverReaderEnded();
+    ASSERT_TRUE(events.beginStop());
+    events.stopDone();
+    EXPECT_EQ(events.wait(std::nullopt), Woken::serverReplaced);
+    events.clientReaderEnded();
+    EXPECT_EQ(events.wait(std::nullopt), Woken::clientEnded);
+}
+
+TEST(RunEvents, TheServersEndWinsOverTheClientsAndAnAskedEnd) {
+    RunEvents events;
+    events.requestEnd();
     events.clientReaderEnded();
     events.serverReaderEnded();
-    EXPECT_EQ(events.wait(false, std::nullopt), Woken::serverSlot);
+    EXPECT_EQ(events.wait(std::nullopt), Woken::serverEnded);
 
-    RunEvents restarting;
-    restarting.clientReaderEnded();
-    restarting.setRestartEvent();
-    EXPECT_EQ(restarting.wait(true, std::nullopt), Woken::serverSlot);
-    // The restart event was taken up; the client's end is still there.
-    EXPECT_EQ(restarting.wait(true, std::nullopt), Woken::clientSlot);
+    RunEvents asked;
+    asked.requestEnd();
+    EXPECT_EQ(asked.wait(shortPeriod), Woken::endRequested);
 }
 
-TEST(RunEvents, TakingUpTheRestartEventEndsTheRestartInOneStep) {
+TEST(RunEvents, TheEndOfTheRunWaitsForAStopUnderWay) {
     RunEvents events;
-    EXPECT_FALSE(events.restartAwaitsStart());
-    EXPECT_TRUE(events.requestRestart());
-    EXPECT_FALSE(events.requestRestart());
-    EXPECT_TRUE(events.restartAwaitsStart());
-    events.setRestartEvent();
-    // Started once: a second start must wait for the next stop.
-    EXPECT_FALSE(events.restartAwaitsStart());
-    EXPECT_EQ(events.wait(true, std::nullopt), Woken::serverSlot);
-    EXPECT_FALSE(events.restartPending());
-    EXPECT_FALSE(events.restartAwaitsStart());
-    EXPECT_EQ(events.wait(true, shortPeriod), Woken::periodPassed);
-    EXPECT_TRUE(events.requestRestart());
-}
-
-TEST(RunEvents, AWaitOnTheReaderLeavesTheRestartEventAlone) {
-    RunEvents events;
-    events.requestRestart();
-    events.setRestartEvent();
-    events.serverReaderEnded();
-    EXPECT_EQ(events.wait(false, std::nullopt), Woken::serverSlot);
-    EXPECT_TRUE(events.restartPending());
-    EXPECT_EQ(events.wait(true, std::nullopt), Woken::serverSlot);
-    EXPECT_FALSE(events.restartPending());
-}
-
-TEST(RunEvents, WhileWaitingForARestartOnlyTheClientOrTheEventCount) {
-    RunEvents events;
-    events.serverReaderEnded();
-    EXPECT_EQ(events.wait(true, shortPeriod), Woken::periodPassed);
-    events.clientReaderEnded();
-    EXPECT_EQ(events.wait(true, std::nullopt), Woken::clientSlot);
-}
-
-TEST(RunEvents, AnotherThreadWakesAWaitWithoutPeriod) {
-    RunEvents events;
-    std::thread client([&] { events.clientReaderEnded(); });
-    EXPECT_EQ(events.wait(false, std::nullopt), Woken::clientSlot);
+    ASSERT_TRUE(events.beginStop());
+    std::atomic<bool> stopDone{false};
+    std::thread client([&] {
+        std::this_thread::sleep_for(shortPeriod);
+        stopDone = true;
+        events.stopDone();
+    });
+    events.requestEnd();
+    EXPECT_EQ(events.wait(std::nullopt), Woken::endRequested);
+    EXPECT_TRUE(stopDone);
     client.join();
+    EXPECT_FALSE(events.beginStart());
+}
 
-    RunEvents restarting;
-    std::thread starter([&] { restarting.setRestartEvent(); });
-    EXPECT_EQ(restarting.wait(true, std::nullopt), Woken::serverSlot);
-    starter.join();
-    EXPECT_EQ(restarting.wait(true, shortPeriod), Woken::periodPassed);
+TEST(RunEvents, AStalledClientEndsTheRunOnlyOutsideARestart) {
+    RunEvents events;
+    events.clientHangUp();
+    EXPECT_EQ(events.wait(shortPeriod), Woken::clientHungUp);
+    ASSERT_TRUE(events.beginStop());
+    EXPECT_FALSE(events.clientStalled());
+    events.stopDone();
+    EXPECT_TRUE(events.clientStalled());
+    EXPECT_EQ(events.wait(shortPeriod), Woken::clientEnded);
+}
+
+TEST(RunEvents, TheWaitForTheReaderEndsWithItsEndOrTheDeadline) {
+    RunEvents events;
+    events.serverReaderStarting();
+    EXPECT_FALSE(events.waitForServerReaderEnd(soon()));
+    std::thread reader([&] { events.serverReaderEnded(); });
+    EXPECT_TRUE(events.waitForServerReaderEnd(soon() + std::chrono::seconds(30)));
+    reader.join();
+    // A new reader has not ended.
+    restart(events);
+    events.serverReaderStarting();
+    EXPECT_FALSE(events.waitForServerReaderEnd(soon()));
+}
+
+TEST(RunEvents, AStartWaitsUntilMainHasToldTheStoppedServersEnd) {
+    RunEvents events;
+    ASSERT_TRUE(events.beginStop());
+    events.serverReaderEnded();
+    events.stopDone();
+    ASSERT_TRUE(events.beginStart());
+    EXPECT_FALSE(events.waitForServerReaderEndTakenUp(soon()));
+    std::thread main([&] {
+        EXPECT_EQ(events.wait(std::nullopt), Woken::serverReplaced);
+        events.wait(shortPeriod);  // back at its wait: the end has been told
+    });
+    EXPECT_TRUE(events.waitForServerReaderEndTakenUp(soon() + std::chrono::seconds(30)));
+    main.join();
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/priority.h"
@@ -149,6 +151,33 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
     platform::OwnedHandle output = server.takeOutput();
     EXPECT_EQ(readToEnd(output), fs::canonical(directory).string() + "\nquoted arg\n");
     server.stop(false);
+}
+
+TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndTheStopTellsHowItEnded) {
+    ServerProcess server;
+    ASSERT_NE(startText(server, "/bin/sleep 30"), 0u);
+    EXPECT_TRUE(server.passControlSignal(platform::ctrlCEvent));
+    EXPECT_EQ(server.stop(false), 128 + SIGINT);
+    // Reaped, its id may be another process's by now.
+    EXPECT_FALSE(server.passControlSignal(platform::ctrlCEvent));
+
+    ASSERT_NE(startText(server, "/bin/sh -c \"exit 3\""), 0u);
+    EXPECT_EQ(server.stop(false), 3);
+}
+
+TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
+    ServerProcess server;
+    std::uint32_t pid = startText(server, "/bin/sleep 0.3");
+    ASSERT_NE(pid, 0u);
+    EXPECT_EQ(server.stop(false, 0), std::nullopt);
+    EXPECT_FALSE(server.passControlSignal(platform::ctrlCEvent));
+    // A zombie still counts as a process; only a reaped one is gone.
+    bool gone = false;
+    for (int tries = 0; tries < 1000 && !gone; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = processGone(pid);
+    }
+    EXPECT_TRUE(gone);
 }
 
 // The one slow test: a soft stop gives the server its full wait before the hard end.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "busy_loops.h"
 #include "platform/files.h"
 #include "varimux_session.h"
 
@@ -202,6 +204,46 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     }
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 2),
               (Entries{"Server closed", failed, failed, "Server closed", "Server closed"}));
+}
+
+TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
+    BusyLoops load;
+    constexpr int restarts = 20;
+    std::string cycles;
+    for (int i = 0; i < restarts; ++i)
+        cycles += "quit\nSTOP\nSTART\n";
+    for (int run = 0; run < 5; ++run) {
+        VarimuxSession varimux("/l run.log", folder.path());
+        std::string expected = "ready\n";
+        varimux.waitForOutput(expected);
+        // The server ends on each "quit" before its stop; every start still counts.
+        varimux.send(cycles + "last\n");
+        for (int i = 0; i < restarts; ++i)
+            expected += "ready\n";
+        expected += "got[last]\n";
+        ASSERT_EQ(varimux.waitForOutput(expected), expected) << "run " << run;
+        varimux.send("quit\n");
+        ASSERT_EQ(varimux.finish(), expected) << "run " << run;
+        Entries events = logEntries(folder.read("run.log"), '-');
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 2 * restarts + 1);
+        std::filesystem::remove(folder.path() / "run.log");
+    }
+}
+
+// The stopped server keeps its input, so it lingers past the stop's grace, and then
+// still a while after its input has closed; what it writes then is not relayed.
+TEST_F(Restart, TheNewServerIsReadAtOnceWhileTheOldOneLingers) {
+    folder.write("Varimux.ini", "[Varimux]\nCommandLine := " + asTranslationValue(server.string()) +
+                                    " --server deaf\n"
+                                    "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n");
+    VarimuxSession varimux("", folder.path());
+    std::string expected = "ready\n";
+    varimux.waitForOutput(expected);
+    varimux.send("STOP\nSTART\nagain\n");
+    expected += "ready\ngot[again]\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
 }
 
 }  // namespace

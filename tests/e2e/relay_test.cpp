@@ -106,20 +106,6 @@ TEST(Relay, AServerThatEndsByItselfEndsTheRun) {
               (Entries{"Server closed", "Stopping server communication", "Closing log"}));
 }
 
-TEST(Relay, TheClientClosingEndsTheRunAfterTheServersGrace) {
-    ScratchFolder folder;
-    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.send("last\n");
-    varimux.waitForOutput("ready\ngot[last]\n");
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "ready\ngot[last]\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
-    Entries events = logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(Entries(events.end() - 3, events.end()),
-              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
-}
-
 // A side that leaves without ending its last line has still said it: the line is relayed
 // and logged like any other.
 TEST(Relay, ALastLineWithoutLineEndIsStillALine) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "varimux_session.h"
@@ -30,14 +34,93 @@ TEST(ControlSignals, CtrlCAndBreakReachTheServerWhileVarimuxGoesOn) {
     expected += "got[still here]\n";
     EXPECT_EQ(varimux.waitForOutput(expected), expected);
 
-    // A request to end is shown and logged, then ends Varimux at once.
+    // A request to end is shown and logged; the run then ends in order (it once ended
+    // Varimux at once, which left the server running), with the signal's exit status.
     signalVarimux(varimux, SIGTERM);
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 128 + SIGTERM);
     Entries events = logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(
-        Entries(events.begin() + 3, events.end()),
-        (Entries{"Control signal CTRL-C", "Control signal BREAK", "Control signal SHUTDOWN"}));
+    EXPECT_EQ(Entries(events.begin() + 3, events.end()),
+              (Entries{"Control signal CTRL-C", "Control signal BREAK", "Control signal SHUTDOWN",
+                       "Stopping server communication", "Closing log"}));
+}
+
+bool processGone(long pid) {
+    // An orphan is reaped by init, which may take a moment.
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+long numberAfter(const std::string& text, const std::string& label) {
+    std::size_t at = text.find(label);
+    return at == std::string::npos ? 0 : std::atol(text.c_str() + at + label.size());
+}
+
+// The server leaves a process of its own in its group, which keeps no pipe of the
+// server's, and reports both ids before it becomes the echoing test server.
+std::string serverWithAChild() {
+    return "/bin/sh -c \"sleep 31 >/dev/null 2>&1 & echo child $!; echo server $$; exec " +
+           testServerCommand() + "\"";
+}
+
+TEST(ControlSignals, TermAndHangUpEndTheRunInOrder) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        for (bool hard : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (hard ? " hard" : " soft"));
+            ScratchFolder folder;
+            folder.write("Varimux.ini", std::string("[Varimux]\nTerminateHard := ") +
+                                            (hard ? "on" : "off") +
+                                            "\nCommandLine := " + serverWithAChild() + "\n");
+            VarimuxSession varimux("/l run.log", folder.path());
+            std::string started;
+            for (std::string expected = "ready\n"; started.find("ready\n") == std::string::npos;
+                 expected += "\n")
+                started = varimux.waitForOutput(expected);
+            long child = numberAfter(started, "child ");
+            long server = numberAfter(started, "server ");
+            ASSERT_NE(child, 0) << started;
+            ASSERT_NE(server, 0);
+            signalVarimux(varimux, signal);
+            varimux.finish();
+            EXPECT_EQ(varimux.exitCode(), 128 + signal);
+            Entries events = logEntries(folder.read("run.log"), '-');
+            EXPECT_EQ(Entries(events.end() - 2, events.end()),
+                      (Entries{hard ? "Stopping server (hard)" : "Stopping server communication",
+                               "Closing log"}));
+            // The end of input reached the server, which ended by it.
+            EXPECT_TRUE(processGone(server));
+            // Only a hard stop ends the rest of the server's group.
+            if (hard) {
+                EXPECT_TRUE(processGone(child));
+            } else {
+                EXPECT_EQ(::kill(static_cast<pid_t>(child), 0), 0);
+                ::kill(static_cast<pid_t>(child), SIGKILL);
+            }
+        }
+    }
+}
+
+// The handler's thread ends before what it uses goes away (a sanitizer build shows it).
+TEST(ControlSignals, AStormOfSignalsAtTheEndOfTheRunChangesNothing) {
+    ScratchFolder folder;
+    VarimuxSession varimux("/d 1 /l run.log " + testServerCommand("signals"), folder.path());
+    varimux.waitForOutput("ready\n");
+    // Long enough to cover the end of the run; Varimux, once ended, stays unreaped (and
+    // its id its own) until finish.
+    const pid_t pid = static_cast<pid_t>(varimux.processId());
+    std::thread storm([pid] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end)
+            ::kill(pid, SIGINT);
+    });
+    varimux.send("a\n");
+    varimux.closeInput();
+    storm.join();
+    varimux.finish();
+    EXPECT_EQ(varimux.exitCode(), 0);
 }
 
 TEST(ControlSignals, WithoutDebuggingSignalsArePassedOnButNotLogged) {

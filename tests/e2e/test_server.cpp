@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/priority.h"
+#include "platform/process.h"
 #include "process/priorities.h"
 #include "test_platform.h"
 
@@ -65,6 +68,7 @@ void echo(const std::string& received) {
     std::string line = received;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == "quit") std::exit(0);
+    if (line.rfind("exit:", 0) == 0) std::exit(std::atoi(line.c_str() + 5));
     if (line.rfind("quit-after:", 0) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 11)));
         std::exit(0);
@@ -135,14 +139,50 @@ int runTestServer(int argc, char** argv) {
             writeOut(std::string(argv[i]) + "\n");
         return 0;
     }
+    if (mode == "reverse") {
+        // Answers only at the end of its input, as sort does: with every line, last first.
+        std::vector<std::string> lines;
+        std::string line;
+        for (int c; (c = std::getchar()) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            writeOut(*it + "\n");
+        return 0;
+    }
+    // Kept for the server's life; given up, never ended, when the server leaves.
+    std::optional<varimux::platform::SpawnedChild> started;
+    if (mode == "family") {
+        // Starts a process of its own that outlives it unless its whole tree is ended.
+        std::error_code ignored;
+        started = varimux::platform::spawnChild(
+            {varimux::platform::ServerCommand::fromText(std::string(argv[0]) + " --server sleeper"),
+             {},
+             {},
+             "",
+             varimux::platform::currentPriorityClass(),
+             varimux::platform::threadPriorityNormal},
+            ignored);
+        if (started) writeOut("child " + std::to_string(started->process.processId().value) + "\n");
+    }
     writeOut("ready\n");
+    if (mode == "sleeper") {
+        // Reads nothing at all, for longer than any grace.
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        return 0;
+    }
     std::string line;
     char buffer[65536];
     for (;;) {
         ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         // A signal handled while waiting for input interrupts the read; it is no end.
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return 0;
+        if (got <= 0) break;
         for (ssize_t i = 0; i < got; ++i) {
             if (buffer[i] != '\n') {
                 line += buffer[i];
@@ -152,4 +192,10 @@ int runTestServer(int argc, char** argv) {
             line.clear();
         }
     }
+    if (mode == "deaf") {
+        // Takes no notice of the end of its input for longer than a stop's grace.
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        writeOut("leaving\n");
+    }
+    return 0;
 }

@@ -28,7 +28,9 @@ Lines killServerAfter(const std::string& request, const std::string& lastSeen) {
         lines.push_back(*line);
         if (*line == lastSeen && server != 0) ::kill(static_cast<pid_t>(server), SIGKILL);
     }
-    EXPECT_EQ(varimux.finish(), 0);
+    // The server's end ended the run, so Varimux now exits with the server's status (it
+    // once exited with 0 whatever the server did).
+    EXPECT_EQ(varimux.finish(), 128 + SIGKILL);
     std::vector<std::string> events = e2e::logEntries(folder.read("run.log"), '-');
     EXPECT_EQ(Lines(events.end() - std::min<std::size_t>(3, events.size()), events.end()),
               (Lines{"Server closed", "Stopping server communication", "Closing log"}));

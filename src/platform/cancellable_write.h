@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/handle.h"
+
+namespace varimux::platform {
+
+// The write end of a pipe, written by any number of threads, whose writes another
+// thread can cancel: a write to a peer that reads nothing waits until the peer reads or
+// the cancel comes. A cancel stays in force for good.
+class CancellableWrite {
+  public:
+    explicit CancellableWrite(OwnedHandle handle);
+    ~CancellableWrite();
+    CancellableWrite(const CancellableWrite&) = delete;
+    CancellableWrite& operator=(const CancellableWrite&) = delete;
+
+    // Writes every byte, retrying after interruptions, and adds what went out to written
+    // as it goes; false when the peer is gone, the write failed or it was cancelled.
+    bool writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const;
+    void cancel();
+
+  private:
+    OwnedHandle handle;
+#ifdef _WIN32
+    std::atomic<bool> cancelled{false};
+    mutable std::mutex writersLock;  // keeps the writers' thread handles alive for cancel
+    mutable std::vector<void*> writers;
+#else
+    int wakeRead = -1;
+    int wakeWrite = -1;
+#endif
+};
+
+}  // namespace varimux::platform

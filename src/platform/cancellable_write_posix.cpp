@@ -1,0 +1,54 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cancellable_write.h"
+
+namespace varimux::platform {
+
+CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeEnd)) {
+    // Without blocking, a write takes what fits and the wait for room is a poll that a
+    // cancel can end. The flag is this end's own: the reader's end keeps blocking.
+    int fd = static_cast<int>(handle.get());
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = ends[0];
+        wakeWrite = ends[1];
+    }
+}
+
+CancellableWrite::~CancellableWrite() {
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+}
+
+bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const {
+    int fd = static_cast<int>(handle.get());
+    while (!bytes.empty()) {
+        ssize_t got = ::write(fd, bytes.data(), bytes.size());
+        if (got > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(got));
+            written.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno != EAGAIN) return false;
+        pollfd watched[2] = {{fd, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
+        if (watched[1].revents != 0) return false;
+    }
+    return true;
+}
+
+void CancellableWrite::cancel() {
+    char wake = 1;
+    // A full wake pipe already says "cancelled"; nothing more to add.
+    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace varimux::platform

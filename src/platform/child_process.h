@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <system_error>
+
+#include "platform/control_signals.h"
+#include "platform/handle.h"
+#include "platform/priority.h"
+
+namespace varimux::platform {
+
+struct ProcessId {
+    std::uint32_t value = 0;
+};
+struct ThreadId {
+    std::uint32_t value = 0;
+};
+
+enum class WaitOutcome { ended, timedOut, failed };
+
+struct SpawnRequest;
+struct SpawnedChild;
+std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
+
+// A started child process, held until it is released (when it goes, at the latest).
+// A held child's id names no other process, even once the child has ended: it is given
+// back to the system only by the release, so a signal sent while held reaches the child
+// or no one. A child released while still running is reaped by the system layer as soon
+// as it ends.
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess() { release(); }
+    ChildProcess(ChildProcess&& other) noexcept { take(other); }
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    explicit operator bool() const { return id.value != 0; }
+    ProcessId processId() const { return id; }
+    ThreadId threadId() const { return mainThreadId; }
+
+    // Waits up to timeoutMs for the child to end; an ended child stays held.
+    WaitOutcome wait(std::uint32_t timeoutMs);
+    // How the child ended: its exit code, or 128 and the number of the signal that
+    // ended it; empty until a wait has seen it end.
+    std::optional<int> exitStatus() const { return status; }
+    // Ends every process of the child's group (its process group, or its job), then
+    // waits for the child itself.
+    void terminateGroup();
+    // Sends the control event to the child's group; nothing once released.
+    void sendControlSignal(ControlType type) const;
+    // Both give the system's reason when it refused; from is the class the child has now.
+    std::error_code setPriorityClass(PriorityClass from, PriorityClass to) const;
+    std::error_code setThreadPriority(PriorityClass priorityClass, int priority) const;
+    void release();
+
+  private:
+    friend std::optional<SpawnedChild> spawnChild(const SpawnRequest& request,
+                                                  std::error_code& reason);
+    void take(ChildProcess& other) noexcept;
+
+    ProcessId id;
+    ThreadId mainThreadId;
+    std::optional<int> status;
+#ifdef _WIN32
+    Handle process = noHandle;
+    Handle thread = noHandle;
+    Handle job = noHandle;
+#endif
+};
+
+}  // namespace varimux::platform

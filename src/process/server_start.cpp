@@ -1,0 +1,33 @@
+#include "process/server_start.h"
+
+#include <string>
+#include <system_error>
+
+#include "diag/debug_console.h"
+#include "diag/log.h"
+#include "platform/io.h"
+#include "platform/process.h"
+#include "process/server_process.h"
+#include "rules/text_utils.h"
+
+namespace varimux {
+
+bool startServer(ServerProcess& server, const platform::ServerCommand& command, Log& log,
+                 StartNotice notice) {
+    std::string described = trim(platform::describeCommand(command));
+    if (notice.announce) {
+        std::string starting = "Starting server: " + described;
+        log.writeLogEntry(eventMark, starting);
+        if (notice.console != nullptr) notice.console->write(starting + "\n", eventColour);
+    }
+    std::error_code reason;
+    if (server.start(command, reason) != 0) return true;
+    server.stop(false);
+    std::string why = described + ": " + reason.message();
+    platform::writeAll(platform::standardError(),
+                       "varimux: cannot start the server program " + why + "\n");
+    log.writeLogEntry(eventMark, "Error starting server program " + why);
+    return false;
+}
+
+}  // namespace varimux
