@@ -32,7 +32,8 @@ const char* sideName(Output output) {
 }
 
 // Puts what the handler tells about each line under the line, and writes the report of a
-// whole read at once.
+// whole read at once. Texts are shown as the translation file writes them, so a line end
+// inside an answer or a replacement stays visible.
 class TranslationReport final : public LineSink, private LineObserver {
   public:
     TranslationReport(std::string side, LineHandler& handler)
@@ -41,7 +42,7 @@ class TranslationReport final : public LineSink, private LineObserver {
     }
 
     bool handleLine(std::string_view line, LineEnd end) override {
-        report.append(side).append(": ").append(line).append("\n");
+        report.append(side).append(": ").append(escaped(line)).append("\n");
         passedOn = false;
         handler.handleLine(line, end);
         if (!passedOn) report += "  dropped\n";
@@ -71,7 +72,7 @@ class TranslationReport final : public LineSink, private LineObserver {
 
     void lineSent(Output to, bool answered, std::string_view line) override {
         report.append(answered ? "  answer to " : "  to ").append(sideName(to)).append(": ");
-        report.append(line).append("\n");
+        report.append(escaped(line)).append("\n");
         passedOn = true;
     }
 
