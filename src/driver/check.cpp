@@ -13,7 +13,8 @@ namespace {
 constexpr int exitNothingToWarn = 0;
 constexpr int exitWarned = 1;
 
-// A setting's text with its control bytes written as the file's escapes would.
+}  // namespace
+
 std::string escaped(std::string_view text) {
     std::string shown;
     for (char c : text) {
@@ -43,6 +44,8 @@ std::string escaped(std::string_view text) {
     return shown;
 }
 
+namespace {
+
 std::string ruleCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " rule" : " rules");
 }
@@ -64,6 +67,15 @@ std::string orNone(const std::string& text, const char* none) {
 }
 
 }  // namespace
+
+std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules) {
+    rules = loadTranslationFile(settings.translationFile, false);
+    applySettingsKeys(rules.settings, settings);
+    std::vector<std::string> warnings = startupWarnings(settings, rules);
+    for (const std::string& warning : warnings)
+        tellUser(warning);
+    return warnings;
+}
 
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
     std::string summary = "Translation file: " + settings.translationFile + "\n";
@@ -90,11 +102,8 @@ std::string checkSummary(const RunSettings& settings, const TranslationRules& ru
 int checkTranslationFile(const std::vector<std::string>& arguments) {
     RunSettings settings;
     if (arguments.size() > 2) settings.translationFile = arguments[2];
-    TranslationRules rules = loadTranslationFile(settings.translationFile, false);
-    applySettingsKeys(rules.settings, settings);
-    const std::vector<std::string> warnings = startupWarnings(settings, rules);
-    for (const std::string& warning : warnings)
-        tellUser(warning);
+    TranslationRules rules;
+    const std::vector<std::string> warnings = loadAsRunAndWarn(settings, rules);
     platform::writeAll(platform::standardOutput(), checkSummary(settings, rules));
     return warnings.empty() ? exitNothingToWarn : exitWarned;
 }

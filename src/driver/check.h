@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/run_settings.h"
@@ -12,6 +13,13 @@ namespace varimux {
 // on standard error and what it sets up on standard output. 0 when there is nothing to
 // warn about, 1 otherwise.
 int checkTranslationFile(const std::vector<std::string>& arguments);
+
+// Loads settings.translationFile as a run does, with the file's settings over those given,
+// and tells its warnings on standard error; returns them.
+std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules);
+
+// A setting's text with its control bytes written as the file's escapes would.
+std::string escaped(std::string_view text);
 
 // What the rules and settings come to, as the check shows them.
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules);

@@ -8,6 +8,7 @@
 #include "driver/rules_file.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
+#include "driver/translate.h"
 #include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
@@ -31,6 +32,7 @@ constexpr int exitServerNotStarted = 1;
 
 int runVarimux(const std::vector<std::string>& arguments) {
     if (arguments.size() > 1 && arguments[1] == "--check") return checkTranslationFile(arguments);
+    if (arguments.size() > 1 && arguments[1] == "--translate") return translateLines(arguments);
     platform::ignoreBrokenPipes();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;

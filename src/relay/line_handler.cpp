@@ -2,6 +2,7 @@
 
 #include "diag/log.h"
 #include "driver/run_settings.h"
+#include "relay/line_observer.h"
 #include "relay/rule_actions.h"
 #include "rules/requested_action.h"
 #include "rules/rule_application.h"
@@ -60,7 +61,8 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     // The handler's own buffer, reused line after line, so a line costs no allocation.
     std::string& text = workingText;
     text.assign(received);
-    RuleResult result = applyRules(direction.rules, text, stringTagsPresent, settings.maxTextSize);
+    RuleResult result =
+        applyRules(direction.rules, text, stringTagsPresent, settings.maxTextSize, observer);
     if (result.tooLong) {
         log.writeLogEntry(eventMark, "Line dropped: its translation would pass " +
                                          std::to_string(settings.maxTextSize) + " bytes");
@@ -76,6 +78,7 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     RequestedAction action = requestedAction(text);
     if (actionsAllowed && action.kind == ActionKind::readFile) {
         outputs.flush();
+        if (observer != nullptr) observer->fileRead(action.rest);
         text = readFileAction(std::string(action.rest), settings.maxTextSize, log);
     }
     if (result.expandTags) expandStringTags(text, received);
@@ -89,6 +92,10 @@ bool LineHandler::runServerAction(const std::string& text) {
     ActionKind kind = requestedAction(text).kind;
     // A read gives one file per line: a file whose first line asks for another is text.
     if (kind == ActionKind::none || kind == ActionKind::readFile) return false;
+    if (observer != nullptr) {
+        observer->serverAction(kind, text);
+        return true;
+    }
     if (kind == ActionKind::stopServer) serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
     outputs.flush();
@@ -122,11 +129,14 @@ void LineHandler::sendLines(std::string_view text) {
 }
 
 void LineHandler::send(std::string_view line) {
-    if (const std::string* answer = direction.answers.find(line)) {
-        outputs.writeLineTo(direction.back, *answer);
-    } else {
-        outputs.writeLineTo(direction.forward, line);
+    const std::string* answer = direction.answers.find(line);
+    Output to = answer != nullptr ? direction.back : direction.forward;
+    std::string_view sent = answer != nullptr ? std::string_view(*answer) : line;
+    if (observer != nullptr) {
+        observer->lineSent(to, answer != nullptr, sent);
+        return;
     }
+    outputs.writeLineTo(to, sent);
 }
 
 }  // namespace varimux

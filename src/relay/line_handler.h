@@ -10,6 +10,7 @@
 
 namespace varimux {
 
+class LineObserver;
 class Log;
 class ServerRestart;
 class TranslationTable;
@@ -39,6 +40,10 @@ class LineHandler : public LineSink {
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
 
+    // Set before the first line: from then on the handler tells the observer what it
+    // would send and run instead of doing it.
+    void setObserver(LineObserver* observer) { this->observer = observer; }
+
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override { outputs.flush(); }
 
@@ -55,6 +60,7 @@ class LineHandler : public LineSink {
     DebugConsole& console;
     Log& log;
     ServerRestart* serverActions;
+    LineObserver* observer = nullptr;
     std::string workingText;
     bool insideCutLine = false;  // the last line ended at the length limit
 };

@@ -40,7 +40,7 @@ bool replaceAll(std::string& text, std::string_view key, std::string_view replac
 }  // namespace
 
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
-                      std::size_t maxTextSize) {
+                      std::size_t maxTextSize, RuleListener* listener) {
     RuleResult result;
     if (table.empty()) return result;
     if (const KeyScanner* scanner = table.scanner(); scanner && scanner->provesKeyless(text))
@@ -55,6 +55,7 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
     for (std::size_t number = matcher->firstOccurringRule(text, 0); number < matcher->ruleCount();
          number = matcher->firstOccurringRule(text, number + 1)) {
         const KeyMatcher::Rule& rule = matcher->rule(number);
+        if (listener != nullptr) listener->ruleFired(rule.key, rule.replacement);
         if (stringTagsPresent && rule.holdsTagMarker) {
             text = rule.replacement;
             result.expandTags = true;

@@ -17,11 +17,22 @@ struct RuleResult {
     bool tooLong = false;     // dropped because the text would have grown past its bound
 };
 
+// Told of each rule as it is applied, for a dry run that shows what the rules do.
+class RuleListener {
+  public:
+    virtual void ruleFired(std::string_view key, std::string_view replacement) = 0;
+
+  protected:
+    ~RuleListener() = default;
+};
+
 // Applies the table's rules to text in key order. stringTagsPresent is the loader's flag:
 // only then can a replacement holding "<string" take over the whole text. A text that
-// would grow past maxTextSize bytes is dropped.
+// would grow past maxTextSize bytes is dropped. A listener, when there is one, is told
+// of each rule applied, in order.
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
-                      std::size_t maxTextSize = defaultMaxTextSize);
+                      std::size_t maxTextSize = defaultMaxTextSize,
+                      RuleListener* listener = nullptr);
 
 // Fills "<string>" and "<string1>".."<string9>" from the line as it was received: the
 // tags the text holds, not those the values bring in.

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "varimux_session.h"
+
+namespace e2e {
+namespace {
+
+// Every rule section, each kind of action, a drop, an answer with a line end in it and
+// settings that would log: a run would write run.log and copy.txt, a dry run neither.
+const std::string rules =
+    "[Varimux]\n"
+    "Log := run.log\n"
+    "[Client2Server]\n"
+    "go infinite := go movetime 500\n"
+    "movetime := wtime\n"
+    "secret := \n"
+    "load := <readfile> moves.txt\n"
+    "halt := <STOP>\n"
+    "resume := <start>\n"
+    "backup := <copy> copy.txt moves.txt\n"
+    "hello := <string2> there\n"
+    "[Client2Client]\n"
+    "version := = 3.8\\n\n"
+    "[Server2Client]\n"
+    "id name Engine := id name Renamed\n"
+    "[Server2Server]\n"
+    "ping := pong\n";
+
+struct Line {
+    const char* side;
+    std::string received;
+    std::string report;  // the report's lines after the line's own
+};
+
+const Line lines[] = {
+    {"client", "go infinite",
+     "  rule: go infinite := go movetime 500\n"
+     "  rule: movetime := wtime\n"  // rules apply in key order to what the ones before left
+     "  to server: go wtime 500\n"},
+    {"client", "version", "  answer to client: = 3.8\\n\n"},
+    {"client", "secret", "  rule: secret := \n  dropped\n"},
+    {"client", "load",
+     "  rule: load := <readfile> moves.txt\n"
+     "  action: <readfile> moves.txt\n"
+     "  to server: e2e4\n"
+     "  to server: d2d4\n"},
+    {"client", "halt", "  rule: halt := <STOP>\n  action, not run: <STOP>\n"},
+    {"client", "resume", "  rule: resume := <start>\n  action, not run: <start>\n"},
+    {"client", "backup",
+     "  rule: backup := <copy> copy.txt moves.txt\n"
+     "  action, not run: <copy> copy.txt moves.txt\n"},
+    // An action is the translation file's to ask for: from the peer it is only text.
+    {"client", "<stop>", "  to server: <stop>\n"},
+    {"client", "hello world x", "  rule: hello := <string2> there\n  to server: world there\n"},
+    {"server", "id name Engine",
+     "  rule: id name Engine := id name Renamed\n  to client: id name Renamed\n"},
+    {"server", "ping", "  answer to server: pong\n"},
+    {"server", "<readfile> moves.txt", "  to client: <readfile> moves.txt\n"},
+    // The server side has no server actions: what asks for one is sent as it is.
+    {"server", "go infinite", "  to client: go infinite\n"},
+};
+
+TEST(Translate, ShowsWhatEachLineComesToWithoutRunningAnything) {
+    for (const char* side : {"client", "server"}) {
+        ScratchFolder folder;
+        folder.write("rules.ini", rules);
+        folder.write("moves.txt", "e2e4\n; a comment\n\nd2d4\n");
+        std::string input;
+        std::string report;
+        for (const Line& line : lines) {
+            if (std::string(line.side) != side) continue;
+            input += line.received + "\n";
+            report += std::string(side) + ": " + line.received + "\n" + line.report;
+        }
+        VarimuxSession varimux(std::string("--translate ") + side + " rules.ini", folder.path());
+        varimux.send(input);
+        varimux.closeInput();
+        EXPECT_EQ(varimux.finish(), report) << side;
+        EXPECT_EQ(varimux.errors(), "") << side;
+        EXPECT_EQ(varimux.exitCode(), 0) << side;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "run.log")) << side;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "copy.txt")) << side;
+    }
+}
+
+TEST(Translate, WithoutAKnownSideItIsAUsageError) {
+    for (const char* arguments : {"--translate", "--translate both rules.ini"}) {
+        ScratchFolder folder;
+        VarimuxSession varimux(arguments, folder.path());
+        EXPECT_EQ(varimux.finish(), "") << arguments;
+        EXPECT_EQ(varimux.errors(),
+                  "varimux: --translate needs the side the lines come from: client or server.\n"
+                  "Usage: varimux --translate client|server [file]\n")
+            << arguments;
+        EXPECT_EQ(varimux.exitCode(), 2) << arguments;
+    }
+}
+
+// The file loads as a run loads it: its warnings go to standard error, the report still
+// to standard output.
+TEST(Translate, TellsTheWarningsOfTheFile) {
+    ScratchFolder folder;
+    folder.write("rules.ini", "[Client2Server]\nhello:=bonjour\n");
+    VarimuxSession varimux("--translate client rules.ini", folder.path());
+    varimux.send("hello\n");
+    varimux.closeInput();
+    EXPECT_EQ(varimux.finish(), "client: hello\n  rule: hell := bonjour\n  to server: bonjouro\n");
+    EXPECT_EQ(varimux.errors(),
+              "varimux: rules.ini, line 2: no blank stands before ':=', so its last character "
+              "is lost and the key reads 'hell'.\n");
+    EXPECT_EQ(varimux.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
