@@ -81,12 +81,11 @@ bool DebugConsole::write(std::string_view text, Colour colour) {
     if (dropped == Dropped::untold) {
         // On a line of its own, even when the drop cut a line short.
         std::string notice = shown(dropNotice, eventColour);
-        if (platform::writeDebugScreen(screen, "\n" + notice,
-                                       plain ? platform::plainText : eventColour))
+        if (platform::writeDebugScreen(screen, "\n" + notice, plain ? Colour::plain : eventColour))
             dropped = Dropped::told;
     }
-    const bool whole = platform::writeDebugScreen(screen, shown(text, colour),
-                                                  plain ? platform::plainText : colour);
+    const bool whole =
+        platform::writeDebugScreen(screen, shown(text, colour), plain ? Colour::plain : colour);
     if (!whole && dropped == Dropped::never) dropped = Dropped::untold;
     return whole;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,11 +8,10 @@
 
 namespace varimux {
 
-using Colour = std::uint16_t;
-inline constexpr Colour serverBoundColour =
-    platform::foregroundBlue | platform::foregroundIntensity;
-inline constexpr Colour clientBoundColour = platform::foregroundRed | platform::foregroundIntensity;
-inline constexpr Colour eventColour = platform::foregroundGreen | platform::foregroundIntensity;
+using Colour = platform::ScreenColour;
+inline constexpr Colour serverBoundColour = Colour::brightBlue;
+inline constexpr Colour clientBoundColour = Colour::brightRed;
+inline constexpr Colour eventColour = Colour::brightGreen;
 
 // The text as the console shows it: control bytes other than TAB and the line ends
 // written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[), so a peer's

@@ -20,7 +20,8 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       events(events),
-      restart(server, events, settings, log, [this] { readNewServer(); }),
+      restart(server, events, {serverCommand(settings), settings.terminateHard}, log,
+              [this] { readNewServer(); }),
       // A client that no longer takes its lines ends the run as one that closed does.
       outputs(server, platform::standardOutput(), [this] { this->events.clientReaderEnded(); }),
       clientThreadOutputs(settings, outputs, console),

@@ -106,7 +106,7 @@ int translateLines(const std::vector<std::string>& arguments) {
     RunEvents events;
     DebugConsole console;
     Log log(platform::tickCount);
-    ServerRestart restart(server, events, settings, log, [] {});
+    ServerRestart restart(server, events, {}, log, [] {});
     SharedOutputs outputs(server, platform::standardOutput(), nullptr);
     OutputWriter writer(settings, outputs, console);
     LineHandler handler(fromClient ? clientDirection(rules) : serverDirection(rules), settings,

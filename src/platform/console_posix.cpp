@@ -10,20 +10,27 @@ namespace varimux::platform {
 
 namespace {
 
-// ANSI colour for a console attribute: 30 + the RGB bits, 90 + them when bright.
-std::string colourSequence(std::uint16_t attribute) {
-    int rgb = ((attribute & foregroundRed) ? 1 : 0) | ((attribute & foregroundGreen) ? 2 : 0) |
-              ((attribute & foregroundBlue) ? 4 : 0);
-    int code = ((attribute & foregroundIntensity) ? 90 : 30) + rgb;
-    return "\x1b[" + std::to_string(code) + "m";
+// ANSI's bright foreground colours.
+std::string_view colourSequence(ScreenColour colour) {
+    switch (colour) {
+        case ScreenColour::brightBlue:
+            return "\x1b[94m";
+        case ScreenColour::brightRed:
+            return "\x1b[91m";
+        case ScreenColour::brightGreen:
+            return "\x1b[92m";
+        case ScreenColour::plain:
+            break;
+    }
+    return {};
 }
 
 constexpr std::string_view resetColour = "\x1b[0m";
 
 // Each line coloured and the colour reset before its line end, so nothing typed on the
 // same terminal afterwards comes out coloured.
-std::string colouredLines(std::string_view text, std::uint16_t attribute) {
-    const std::string colour = colourSequence(attribute);
+std::string colouredLines(std::string_view text, ScreenColour screenColour) {
+    const std::string_view colour = colourSequence(screenColour);
     std::string bytes;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -46,9 +53,9 @@ Handle openDebugScreen() {
     return fd < 0 ? noHandle : fd;
 }
 
-bool writeDebugScreen(Handle screen, std::string_view text, std::uint16_t attribute) {
-    return writeAll(screen,
-                    attribute == plainText ? std::string(text) : colouredLines(text, attribute));
+bool writeDebugScreen(Handle screen, std::string_view text, ScreenColour colour) {
+    return writeAll(
+        screen, colour == ScreenColour::plain ? std::string(text) : colouredLines(text, colour));
 }
 
 void closeDebugScreen(Handle screen) {

@@ -3,6 +3,26 @@
 
 namespace varimux::platform {
 
+namespace {
+
+constexpr WORD ownColours = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+
+WORD attributeOf(ScreenColour colour) {
+    switch (colour) {
+        case ScreenColour::brightBlue:
+            return FOREGROUND_BLUE | FOREGROUND_INTENSITY;
+        case ScreenColour::brightRed:
+            return FOREGROUND_RED | FOREGROUND_INTENSITY;
+        case ScreenColour::brightGreen:
+            return FOREGROUND_GREEN | FOREGROUND_INTENSITY;
+        case ScreenColour::plain:
+            break;
+    }
+    return ownColours;
+}
+
+}  // namespace
+
 Handle openDebugScreen() {
     // Fails when Varimux has a console already; that one is used then.
     ::AllocConsole();
@@ -14,9 +34,8 @@ Handle openDebugScreen() {
     return screen;
 }
 
-bool writeDebugScreen(Handle screen, std::string_view text, std::uint16_t attribute) {
-    constexpr WORD ownColours = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
-    ::SetConsoleTextAttribute(toWin32(screen), attribute == plainText ? ownColours : attribute);
+bool writeDebugScreen(Handle screen, std::string_view text, ScreenColour colour) {
+    ::SetConsoleTextAttribute(toWin32(screen), attributeOf(colour));
     DWORD written = 0;
     bool whole = ::WriteConsoleA(toWin32(screen), text.data(), static_cast<DWORD>(text.size()),
                                  &written, nullptr) != 0 &&

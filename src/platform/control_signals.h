@@ -6,14 +6,10 @@
 
 namespace varimux::platform {
 
-// Control types, numbered as Windows numbers them.
-enum ControlType : std::uint32_t {
-    ctrlCEvent = 0,
-    ctrlBreakEvent = 1,
-    ctrlCloseEvent = 2,
-    ctrlLogoffEvent = 5,
-    ctrlShutdownEvent = 6,
-};
+// The control events Varimux takes: Ctrl+C, Ctrl+Break, its console or terminal closing,
+// the user logging off, the system shutting down; unknown stands for an event the
+// system may send that has no name here.
+enum class ControlType { ctrlC, ctrlBreak, close, logoff, shutdown, unknown };
 
 // Returns true when the signal was handled and Varimux goes on; false lets the
 // system's default handling end the process.

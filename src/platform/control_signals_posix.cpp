@@ -16,10 +16,10 @@ struct SignalType {
 
 // Ctrl+C, Ctrl+\ (the terminal's break), the terminal hanging up, and a request to end.
 constexpr SignalType signalTypes[] = {
-    {SIGINT, ctrlCEvent},
-    {SIGQUIT, ctrlBreakEvent},
-    {SIGHUP, ctrlCloseEvent},
-    {SIGTERM, ctrlShutdownEvent},
+    {SIGINT, ControlType::ctrlC},
+    {SIGQUIT, ControlType::ctrlBreak},
+    {SIGHUP, ControlType::close},
+    {SIGTERM, ControlType::shutdown},
 };
 
 // Sent to the waiting thread alone, to end it; a signal for the thread is told apart

@@ -21,6 +21,23 @@ bool endsTheProcess(DWORD type) {
     return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
 }
 
+ControlType controlTypeOf(DWORD type) {
+    switch (type) {
+        case CTRL_C_EVENT:
+            return ControlType::ctrlC;
+        case CTRL_BREAK_EVENT:
+            return ControlType::ctrlBreak;
+        case CTRL_CLOSE_EVENT:
+            return ControlType::close;
+        case CTRL_LOGOFF_EVENT:
+            return ControlType::logoff;
+        case CTRL_SHUTDOWN_EVENT:
+            return ControlType::shutdown;
+        default:
+            return ControlType::unknown;
+    }
+}
+
 }  // namespace
 
 int __stdcall ControlHandlerInstallation::route(unsigned long type) {
@@ -29,7 +46,7 @@ int __stdcall ControlHandlerInstallation::route(unsigned long type) {
     ControlHandler& handler = *installedHandler;
     ++callsUnderWay;
     hold.unlock();
-    bool handled = handler(static_cast<ControlType>(type));
+    bool handled = handler(controlTypeOf(type));
     hold.lock();
     // The system ends the process as soon as the routine returns from these events, so
     // the routine waits for the ordered end that the handler asked for.
@@ -59,7 +76,10 @@ ControlHandlerInstallation::~ControlHandlerInstallation() {
 }
 
 void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
-    ::GenerateConsoleCtrlEvent(type, processGroupId);
+    // Only the keyboard's events can be sent to a process group.
+    if (type != ControlType::ctrlC && type != ControlType::ctrlBreak) return;
+    ::GenerateConsoleCtrlEvent(type == ControlType::ctrlC ? CTRL_C_EVENT : CTRL_BREAK_EVENT,
+                               processGroupId);
 }
 
 int exitStatusAfter(ControlType) {

@@ -120,7 +120,13 @@ void closeOnExecFrom3(int limit) {
 [[noreturn]] void becomeChild(int input, int output, int failureReport, int descriptors,
                               const char* directory, int nice, const char* program,
                               char* const* arguments) {
-    ::setsid();
+    // A process group of its own, not a session: the terminal's Ctrl+C reaches Varimux's
+    // foreground group alone, and Varimux passes it on with killpg. The cost of staying in
+    // Varimux's session: the server can still open /dev/tty, where reading (and, with
+    // TOSTOP, writing) stops it with SIGTTIN (SIGTTOU) as a background group; a hang-up of
+    // the terminal reaches only the foreground group, so the server learns of it through
+    // Varimux. The spawn returns only after the exec, so no signal is passed before this.
+    ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     for (int signal = 1; signal < NSIG; ++signal)

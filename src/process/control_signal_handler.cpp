@@ -10,26 +10,27 @@ namespace varimux {
 namespace {
 
 bool isInterrupt(platform::ControlType type) {
-    return type == platform::ctrlCEvent || type == platform::ctrlBreakEvent;
+    return type == platform::ControlType::ctrlC || type == platform::ControlType::ctrlBreak;
 }
 
 }  // namespace
 
-std::string controlSignalName(std::uint32_t type) {
+std::string controlSignalName(platform::ControlType type) {
     switch (type) {
-        case platform::ctrlCEvent:
+        case platform::ControlType::ctrlC:
             return "CTRL-C\n";
-        case platform::ctrlBreakEvent:
+        case platform::ControlType::ctrlBreak:
             return "BREAK\n";
-        case platform::ctrlCloseEvent:
+        case platform::ControlType::close:
             return "CLOSE\n";
-        case platform::ctrlLogoffEvent:
+        case platform::ControlType::logoff:
             return "LOGOFF\n";
-        case platform::ctrlShutdownEvent:
+        case platform::ControlType::shutdown:
             return "SHUTDOWN\n";
-        default:
-            return "unknown\n";
+        case platform::ControlType::unknown:
+            break;
     }
+    return "unknown\n";
 }
 
 ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings,

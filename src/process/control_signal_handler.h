@@ -14,7 +14,7 @@ class DebugConsole;
 class Log;
 class ServerProcess;
 
-std::string controlSignalName(std::uint32_t type);
+std::string controlSignalName(platform::ControlType type);
 
 struct ControlSignalSettings {
     bool passCtrl;  // Ctrl+C and Ctrl+Break go on to the server

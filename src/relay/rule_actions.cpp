@@ -5,7 +5,6 @@
 
 #include "diag/log.h"
 #include "diag/text_file.h"
-#include "driver/run_settings.h"
 #include "platform/files.h"
 #include "process/server_process.h"
 #include "process/server_start.h"
@@ -68,7 +67,7 @@ bool ServerRestart::startServerAction() {
         events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() +
                                              std::chrono::milliseconds(LineReader::stopWaitMs));
     }
-    if (startServer(server, serverCommand(settings), log, {})) {
+    if (startServer(server, settings.command, log, {})) {
         readNewServer();
         return true;
     }

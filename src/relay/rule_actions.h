@@ -3,13 +3,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/command_line.h"
 
 namespace varimux {
 
 class Log;
 class RunEvents;
 class ServerProcess;
-struct RunSettings;
 
 // The kept lines of a text file, each with one LF: trimmed, without blank lines and
 // without lines that begin with ";". Empty when the name is empty or the file does not
@@ -21,16 +23,22 @@ std::string readFileAction(const std::string& name, std::size_t maxSize, Log& lo
 // failure is logged.
 void copyFileAction(std::string_view text, Log& log);
 
+// What a restart needs of the run's settings.
+struct RestartSettings {
+    platform::ServerCommand command;
+    bool terminateHard = false;
+};
+
 // Stops the server and starts it again without ending the run. The restart's state is
 // kept by RunEvents; reading the new server is the run loop's, which it is asked for
 // through readNewServer.
 class ServerRestart {
   public:
-    ServerRestart(ServerProcess& server, RunEvents& events, const RunSettings& settings, Log& log,
+    ServerRestart(ServerProcess& server, RunEvents& events, RestartSettings settings, Log& log,
                   std::function<void()> readNewServer)
         : server(server),
           events(events),
-          settings(settings),
+          settings(std::move(settings)),
           log(log),
           readNewServer(std::move(readNewServer)) {}
 
@@ -44,7 +52,7 @@ class ServerRestart {
   private:
     ServerProcess& server;
     RunEvents& events;
-    const RunSettings& settings;
+    const RestartSettings settings;
     Log& log;
     std::function<void()> readNewServer;
     bool stopPrepared = false;

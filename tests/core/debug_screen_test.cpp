@@ -14,8 +14,7 @@ TEST(DebugScreen, IsAScreenOfItsOwnThatTakesColouredText) {
     platform::Handle screen = platform::openDebugScreen();
     ASSERT_NE(screen, platform::noHandle);
     EXPECT_NE(screen, platform::standardOutput());
-    EXPECT_TRUE(platform::writeDebugScreen(
-        screen, "text\n", platform::foregroundGreen | platform::foregroundIntensity));
+    EXPECT_TRUE(platform::writeDebugScreen(screen, "text\n", platform::ScreenColour::brightGreen));
     platform::closeDebugScreen(screen);
 }
 

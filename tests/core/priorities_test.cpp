@@ -93,8 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolvePriorityWord,
                                            WordCase{"", {}}, WordCase{" low", {}},
                                            WordCase{"lo", {}}, WordCase{"highest", {}}));
 
+// The system's numbers for the events are the Windows backend's own now; the names are
+// what the log and the console show.
 struct SignalCase {
-    std::uint32_t type;
+    platform::ControlType type;
     const char* name;
 };
 
@@ -104,12 +106,14 @@ TEST_P(ControlSignalName, NamesTheSignalWithItsLineEnd) {
     EXPECT_EQ(controlSignalName(GetParam().type), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ControlSignalName,
-                         ::testing::Values(SignalCase{0, "CTRL-C\n"}, SignalCase{1, "BREAK\n"},
-                                           SignalCase{2, "CLOSE\n"}, SignalCase{3, "unknown\n"},
-                                           SignalCase{4, "unknown\n"}, SignalCase{5, "LOGOFF\n"},
-                                           SignalCase{6, "SHUTDOWN\n"}, SignalCase{7, "unknown\n"},
-                                           SignalCase{4294967295u, "unknown\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlSignalName,
+    ::testing::Values(SignalCase{platform::ControlType::ctrlC, "CTRL-C\n"},
+                      SignalCase{platform::ControlType::ctrlBreak, "BREAK\n"},
+                      SignalCase{platform::ControlType::close, "CLOSE\n"},
+                      SignalCase{platform::ControlType::logoff, "LOGOFF\n"},
+                      SignalCase{platform::ControlType::shutdown, "SHUTDOWN\n"},
+                      SignalCase{platform::ControlType::unknown, "unknown\n"}));
 
 }  // namespace
 }  // namespace varimux

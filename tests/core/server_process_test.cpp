@@ -125,7 +125,9 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 
     const pid_t child = static_cast<pid_t>(pid);
     EXPECT_EQ(::getpgid(child), child);
-    EXPECT_EQ(::getsid(child), child);
+    // A group of its own in Varimux's session, no longer a session of its own: the
+    // terminal's Ctrl+C still reaches Varimux alone, which passes it on.
+    EXPECT_EQ(::getsid(child), ::getsid(0));
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
     EXPECT_EQ(errno, 0);
@@ -156,10 +158,10 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
 TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndTheStopTellsHowItEnded) {
     ServerProcess server;
     ASSERT_NE(startText(server, "/bin/sleep 30"), 0u);
-    EXPECT_TRUE(server.passControlSignal(platform::ctrlCEvent));
+    EXPECT_TRUE(server.passControlSignal(platform::ControlType::ctrlC));
     EXPECT_EQ(server.stop(false), 128 + SIGINT);
     // Reaped, its id may be another process's by now.
-    EXPECT_FALSE(server.passControlSignal(platform::ctrlCEvent));
+    EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
 
     ASSERT_NE(startText(server, "/bin/sh -c \"exit 3\""), 0u);
     EXPECT_EQ(server.stop(false), 3);
@@ -170,7 +172,7 @@ TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     std::uint32_t pid = startText(server, "/bin/sleep 0.3");
     ASSERT_NE(pid, 0u);
     EXPECT_EQ(server.stop(false, 0), std::nullopt);
-    EXPECT_FALSE(server.passControlSignal(platform::ctrlCEvent));
+    EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
     // A zombie still counts as a process; only a reaped one is gone.
     bool gone = false;
     for (int tries = 0; tries < 1000 && !gone; ++tries) {

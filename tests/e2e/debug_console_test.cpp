@@ -24,8 +24,9 @@ namespace {
 using varimux::platform::OwnedHandle;
 
 struct TerminalOptions {
-    bool noColour = false;   // NO_COLOR set for Varimux
-    bool readScreen = true;  // false: nobody reads the terminal until readScreen()
+    bool noColour = false;    // NO_COLOR set for Varimux
+    bool readScreen = true;   // false: nobody reads the terminal until readScreen()
+    bool signalKeys = false;  // Ctrl+C typed on the terminal signals its foreground group
 };
 
 // Varimux started from a terminal of its own, as someone debugging it would start it;
@@ -39,6 +40,7 @@ class TerminalRun {
         termios raw;
         ::tcgetattr(terminal, &raw);
         ::cfmakeraw(&raw);  // the bytes as written, without LF turned into CR LF
+        if (options.signalKeys) raw.c_lflag |= ISIG;
         ::tcsetattr(terminal, TCSANOW, &raw);
         this->master.reset(master);
         OwnedHandle inputRead, outputWrite;
@@ -85,6 +87,7 @@ class TerminalRun {
     }
 
     void send(const std::string& bytes) { varimux::platform::writeAll(input.get(), bytes); }
+    void type(const std::string& keys) { varimux::platform::writeAll(master.get(), keys); }
 
     // Reads the client's side up to the given text, which must come next.
     void expect(const std::string& text) {
@@ -208,6 +211,20 @@ TEST(DebugConsole, ATerminalNobodyReadsHoldsNothingUp) {
     const std::size_t first = screen.find(notice);
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(screen.find(notice, first + 1), std::string::npos) << "told more than once";
+}
+
+// Ctrl+C typed on the terminal goes to its foreground group, Varimux's, which passes it
+// on: the server, in a group of its own, gets it once, not a second time from the terminal.
+TEST(Terminal, CtrlCTypedOnItReachesTheServerOnce) {
+    ScratchFolder folder;
+    TerminalRun varimux(testServerCommand("signals"), folder, {.signalKeys = true});
+    varimux.expect("ready\n");
+    varimux.type("\x03");
+    varimux.expect("signal INT\n");
+    varimux.send("still here\n");
+    varimux.expect("got[still here]\n");
+    varimux.send("quit\n");
+    varimux.finish();
 }
 
 TEST(DebugConsole, WithoutATerminalVarimuxRunsWithoutOne) {
