@@ -54,7 +54,11 @@ void LineReader::run() {
         if (source == platform::noHandle) break;
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), handOver);
+            std::string_view read(buffer.get(), outcome.size);
+            if (sink == nullptr || stopRequested ||
+                !sink->beginRead(read, cutter.pendingSize() == 0)) {
+                goOn = cutter.feed(read, handOver);
+            }
             if (sink != nullptr) sink->endOfBatch();
             continue;
         }

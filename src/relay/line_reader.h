@@ -19,6 +19,15 @@ class LineSink {
     virtual ~LineSink() = default;
     // The line without its line end, and how it ended; false ends the reader.
     virtual bool handleLine(std::string_view line, LineEnd end) = 0;
+    // A read is about to be cut into lines; startsLine when no line of an earlier read is
+    // unfinished. True when the sink has taken the whole read as it is: it is then not
+    // cut, and endOfBatch follows at once. The lines handed over until endOfBatch come
+    // from this read, or from bytes of earlier reads that the cutter kept.
+    virtual bool beginRead(std::string_view read, bool startsLine) {
+        (void)read;
+        (void)startsLine;
+        return false;
+    }
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
 };

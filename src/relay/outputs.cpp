@@ -47,6 +47,11 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
     }
 }
 
+void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
+    flush();
+    outputs.write(output, bytes);
+}
+
 void OutputWriter::flush() {
     if (pending.empty()) return;
     outputs.write(pendingOutput, pending);

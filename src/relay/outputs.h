@@ -48,6 +48,9 @@ class OutputWriter {
 
     // The text and the output's line end.
     void writeLineTo(Output output, std::string_view text);
+    // Bytes as they are, without a line end and without echo, after what was gathered:
+    // a read that passes unchanged, or a part of a line too long to gather.
+    void writeBytesTo(Output output, std::string_view bytes);
     void flush();
 
   private:
