@@ -83,24 +83,25 @@ bool LineHandler::insideRead(std::string_view line) const {
            notAfter(line.data() + line.size(), currentRead.data() + currentRead.size());
 }
 
-bool LineHandler::beginRead(std::string_view read, bool startsLine) {
+std::size_t LineHandler::beginRead(std::string_view read, bool startsLine) {
     // The cutter drops CRs, so a key can span one in the read and not in the line: the
     // lines of such a read are scanned one by one, as they will be.
     bool holdsCr = holds(read, '\r');
-    currentRead = read;
     readHoldsRuleKey = holdsCr || mayHoldKey(direction.rules, read);
     readHoldsAnswerKey = holdsCr || mayHoldKey(direction.answers, read);
-    // A read that nothing can change goes on with one write, exactly as it came: every
-    // line ends in LF as it will on the output, none is cut at a NUL, none asks for an
-    // action or a tag, and nobody watches the lines one by one.
-    if (!startsLine || read.empty() || read.back() != '\n' || !forwardEndsWithLf || streamingLine ||
-        readHoldsRuleKey || readHoldsAnswerKey || holdsCr || holds(read, '\0') ||
-        holds(read, '<') || linesWatched()) {
-        return false;
+    // The whole lines of a read that nothing can change go on with one write, exactly as
+    // they came: each ends in LF as it will on the output, none is cut at a NUL, none
+    // asks for an action or a tag, and nobody watches the lines one by one.
+    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
+    if (!startsLine || lineEnds == 0 || !forwardEndsWithLf || streamingLine || readHoldsRuleKey ||
+        readHoldsAnswerKey || holdsCr || holds(read, '\0') || holds(read, '<') || linesWatched()) {
+        currentRead = read;
+        return 0;
     }
     insideCutLine = false;
-    outputs.writeBytesTo(direction.forward, read);
-    return true;
+    outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
+    currentRead = read.substr(lineEnds);
+    return lineEnds;
 }
 
 void LineHandler::writeLog() {

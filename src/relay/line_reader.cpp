@@ -55,10 +55,10 @@ void LineReader::run() {
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
             std::string_view read(buffer.get(), outcome.size);
-            if (sink == nullptr || stopRequested ||
-                !sink->beginRead(read, cutter.pendingSize() == 0)) {
-                goOn = cutter.feed(read, handOver);
+            if (sink != nullptr && !stopRequested) {
+                read.remove_prefix(sink->beginRead(read, cutter.pendingSize() == 0));
             }
+            goOn = cutter.feed(read, handOver);
             if (sink != nullptr) sink->endOfBatch();
             continue;
         }

@@ -20,13 +20,13 @@ class LineSink {
     // The line without its line end, and how it ended; false ends the reader.
     virtual bool handleLine(std::string_view line, LineEnd end) = 0;
     // A read is about to be cut into lines; startsLine when no line of an earlier read is
-    // unfinished. True when the sink has taken the whole read as it is: it is then not
-    // cut, and endOfBatch follows at once. The lines handed over until endOfBatch come
-    // from this read, or from bytes of earlier reads that the cutter kept.
-    virtual bool beginRead(std::string_view read, bool startsLine) {
+    // unfinished. Returns how many bytes at its start the sink has taken as they are:
+    // none, or whole lines up to an LF. Only the rest is cut, and the lines handed over
+    // until endOfBatch come from it or from bytes of earlier reads that the cutter kept.
+    virtual std::size_t beginRead(std::string_view read, bool startsLine) {
         (void)read;
         (void)startsLine;
-        return false;
+        return 0;
     }
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
