@@ -83,7 +83,7 @@ bool LineHandler::insideRead(std::string_view line) const {
            notAfter(line.data() + line.size(), currentRead.data() + currentRead.size());
 }
 
-std::size_t LineHandler::beginRead(std::string_view read, bool startsLine) {
+std::size_t LineHandler::beginRead(std::string_view read) {
     // The cutter drops CRs, so a key can span one in the read and not in the line: the
     // lines of such a read are scanned one by one, as they will be.
     bool holdsCr = holds(read, '\r');
@@ -93,7 +93,7 @@ std::size_t LineHandler::beginRead(std::string_view read, bool startsLine) {
     // they came: each ends in LF as it will on the output, none is cut at a NUL, none
     // asks for an action or a tag, and nobody watches the lines one by one.
     std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
-    if (!startsLine || lineEnds == 0 || !forwardEndsWithLf || streamingLine || readHoldsRuleKey ||
+    if (lineEnds == 0 || !forwardEndsWithLf || streamingLine || readHoldsRuleKey ||
         readHoldsAnswerKey || holdsCr || holds(read, '\0') || holds(read, '<') || linesWatched()) {
         currentRead = read;
         return 0;

@@ -40,7 +40,7 @@ class LineHandler : public LineSink {
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
 
-    std::size_t beginRead(std::string_view read, bool startsLine) override;
+    std::size_t beginRead(std::string_view read) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
 

@@ -1,5 +1,6 @@
 #include "relay/line_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -55,10 +56,17 @@ void LineReader::run() {
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
             std::string_view read(buffer.get(), outcome.size);
-            if (sink != nullptr && !stopRequested) {
-                read.remove_prefix(sink->beginRead(read, cutter.pendingSize() == 0));
+            // The line an earlier read began is finished first, so the sink may take the
+            // whole lines after it as they are.
+            if (cutter.pendingSize() != 0) {
+                std::size_t begun = std::min(read.find('\n'), read.size() - 1) + 1;
+                goOn = cutter.feed(read.substr(0, begun), handOver);
+                read.remove_prefix(begun);
             }
-            goOn = cutter.feed(read, handOver);
+            if (goOn && sink != nullptr && !stopRequested) {
+                read.remove_prefix(sink->beginRead(read));
+            }
+            goOn = goOn && cutter.feed(read, handOver);
             if (sink != nullptr) sink->endOfBatch();
             continue;
         }

@@ -13,7 +13,9 @@ namespace {
 // one holds what only the careful path may handle (CR, NUL, "<", a rule's or an answer's
 // key), so some reads have nothing to change and others do.
 std::string generatedLines(std::uint32_t seed, std::size_t size) {
-    static const std::string special[] = {"\r", std::string(1, '\0'), "<", "zq", "zqx", "\r\n"};
+    static const std::string specials[] = {"\r", std::string(1, '\0'), "<", "zq", "zqx", "\r\n"};
+    // One kind per text, so each kind alone must send a read down the careful path.
+    const std::string& special = specials[seed % 6];
     std::string text;
     while (text.size() < size) {
         seed = seed * 1103515245u + 12345u;
@@ -24,9 +26,9 @@ std::string generatedLines(std::uint32_t seed, std::size_t size) {
             seed = seed * 1103515245u + 12345u;
             std::uint32_t pick = seed >> 12;
             // Stretches of a read's size without them come between the others.
-            bool careful = text.size() / 65536 % 3 == 1;
-            if (careful && pick % 4000 < 6) {
-                text += special[pick % 6];
+            bool careful = text.size() / 65536 % 2 == 1;
+            if (careful && pick % 4000 == 0) {
+                text += special;
             } else {
                 text += static_cast<char>('a' + pick % 26);
             }
@@ -81,7 +83,7 @@ TEST(RelayPaths, EveryPathSendsTheSameBytes) {
                  "zq := zq\n"
                  "[Server2Server]\n"
                  "zqx := never a whole line\n");
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
         const std::string text = generatedLines(seed, 300000);
         const std::string expected = "ready\n" + relayedLines(text);
         EXPECT_EQ(relayedByVarimux("", folder, text), expected) << "seed " << seed;
