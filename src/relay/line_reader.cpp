@@ -1,6 +1,5 @@
 #include "relay/line_reader.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -49,24 +48,16 @@ void LineReader::run() {
     auto handOver = [this](std::string_view line, LineEnd end) {
         return !stopRequested && (sink == nullptr || sink->handleLine(line, end));
     };
+    auto take = [this](std::string_view rest) -> std::size_t {
+        return stopRequested || sink == nullptr ? 0 : sink->beginRead(rest);
+    };
     bool goOn = true;
     while (goOn && !stopRequested) {
         platform::Handle source = handle;
         if (source == platform::noHandle) break;
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            std::string_view read(buffer.get(), outcome.size);
-            // The line an earlier read began is finished first, so the sink may take the
-            // whole lines after it as they are.
-            if (cutter.pendingSize() != 0) {
-                std::size_t begun = std::min(read.find('\n'), read.size() - 1) + 1;
-                goOn = cutter.feed(read.substr(0, begun), handOver);
-                read.remove_prefix(begun);
-            }
-            if (goOn && sink != nullptr && !stopRequested) {
-                read.remove_prefix(sink->beginRead(read));
-            }
-            goOn = goOn && cutter.feed(read, handOver);
+            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
             if (sink != nullptr) sink->endOfBatch();
             continue;
         }
