@@ -39,19 +39,30 @@ Lines cutPlainly(std::string_view stream, std::size_t limit) {
 
 // Feeds the stream in chunks of the given sizes, the last chunk taking what is left, and
 // ends the input. After stopAfter lines the sink refuses, as a reader's sink does when
-// its side ends.
+// its side ends. A sink that takes whole lines as they are takes those of a chunk without
+// CR that fits the limit, and they count as the lines they hold.
 Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes, std::size_t limit,
-                  std::size_t stopAfter) {
+                  std::size_t stopAfter, bool takesWholeLines = false) {
     varimux::LineCutter cutter(limit);
     Lines lines;
     auto onLine = [&](std::string_view line, varimux::LineEnd end) {
         lines.emplace_back(line, end);
         return lines.size() != stopAfter;
     };
+    auto take = [&](std::string_view rest) -> std::size_t {
+        if (!takesWholeLines || rest.size() > limit || rest.find('\r') != rest.npos) return 0;
+        std::size_t taken = rest.rfind('\n') + 1;
+        for (std::string_view whole = rest.substr(0, taken); !whole.empty();) {
+            std::size_t lf = whole.find('\n');
+            lines.emplace_back(whole.substr(0, lf), varimux::LineEnd::lineFeed);
+            whole.remove_prefix(lf + 1);
+        }
+        return taken;
+    };
     for (std::size_t i = 0; i <= sizes.size(); ++i) {
         std::string_view chunk = stream.substr(0, i < sizes.size() ? sizes[i] : stream.size());
         stream.remove_prefix(chunk.size());
-        if (!cutter.feed(chunk, onLine)) {
+        if (!cutter.feed(chunk, take, onLine)) {
             if (lines.size() != stopAfter || cutter.pendingSize() != 0) std::abort();
             return lines;
         }
@@ -77,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Lines expected = cutPlainly(stream, limit);
     if (cutInChunks(stream, {}, limit, 0) != expected) std::abort();
     if (cutInChunks(stream, sizes, limit, 0) != expected) std::abort();
+    if (cutInChunks(stream, sizes, limit, 0, true) != expected) std::abort();
 
     if (stopAfter == 0 || stopAfter > expected.size()) return 0;
     const Lines stopped = cutInChunks(stream, sizes, limit, stopAfter);

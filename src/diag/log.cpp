@@ -1,26 +1,57 @@
 #include "diag/log.h"
 
-#include <cstdio>
-
 #include "platform/files.h"
 #include "platform/io.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
 
-std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {
-    char stamp[32];
-    int length = std::snprintf(stamp, sizeof stamp, "%u.%03u: %c ", elapsedMs / 1000,
-                               elapsedMs % 1000, mark);
-    std::string entry(stamp, static_cast<std::size_t>(length));
-    entry.reserve(entry.size() + text.size() + 2);
+namespace {
+
+// "s.mmm: m " by hand: the log stamps every line, and snprintf would cost more than the
+// rest of the entry.
+void appendStamp(std::string& out, char mark, std::uint32_t elapsedMs) {
+    char digits[16];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    std::uint32_t ms = elapsedMs % 1000;
+    for (int i = 0; i < 3; ++i, ms /= 10)
+        *--first = static_cast<char>('0' + ms % 10);
+    *--first = '.';
+    std::uint32_t seconds = elapsedMs / 1000;
+    do {
+        *--first = static_cast<char>('0' + seconds % 10);
+        seconds /= 10;
+    } while (seconds != 0);
+    out.append(first, end);
+    out += ": ";
+    out += mark;
+    out += ' ';
+}
+
+}  // namespace
+
+void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
+    appendStamp(out, mark, elapsedMs);
     // Every LF ends a line of the file with CR LF; a CR already in front of it stays
     // the only one, and a CR elsewhere is kept as it is.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) entry += '\r';
-        entry += text[i];
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t lf = text.find('\n', i);
+        if (lf == std::string_view::npos) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, lf - i));
+        if (lf == 0 || text[lf - 1] != '\r') out += '\r';
+        out += '\n';
+        i = lf + 1;
     }
-    if (text.empty() || text.back() != '\n') entry += "\r\n";
+    if (text.empty() || text.back() != '\n') out += "\r\n";
+}
+
+std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {
+    std::string entry;
+    appendLogEntry(entry, mark, text, elapsedMs);
     return entry;
 }
 
@@ -48,6 +79,19 @@ void Log::writeLogEntry(char mark, std::string_view text) {
     if (!isOpen()) return;
     std::lock_guard<std::mutex> hold(logLock);
     platform::writeAll(file.get(), formatLogEntry(mark, text, clock.elapsed()));
+}
+
+void Log::addLogEntry(std::string& batch, char mark, std::string_view text) const {
+    if (isOpen()) appendLogEntry(batch, mark, text, clock.elapsed());
+}
+
+void Log::writeBatch(std::string& batch) {
+    if (batch.empty()) return;
+    if (isOpen()) {
+        std::lock_guard<std::mutex> hold(logLock);
+        platform::writeAll(file.get(), batch);
+    }
+    batch.clear();
 }
 
 }  // namespace varimux

@@ -19,6 +19,8 @@ inline constexpr char eventMark = '-';
 
 // One entry as it lands in the file: "s.mmm: m " and the text with CR LF line ends.
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs);
+// The same entry added to the end of out.
+void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs);
 
 // The one log of a run: appended to, readable by others while it is written, and
 // stamped with the time since the clock was started.
@@ -35,6 +37,14 @@ class Log {
 
     // One entry, one write: entries of different threads never interleave.
     void writeLogEntry(char mark, std::string_view text);
+
+    // Entries gathered by one thread and written at once: a read of many lines costs one
+    // write, not one per line. Each entry is stamped when it is added; the batch stays
+    // whole in the file, so no other thread's entry lands inside it. A thread must write
+    // its batch before any entry of its own that goes out through writeLogEntry.
+    void addLogEntry(std::string& batch, char mark, std::string_view text) const;
+    // Writes the batch and empties it.
+    void writeBatch(std::string& batch);
 
   private:
     platform::OwnedHandle file;

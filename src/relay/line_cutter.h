@@ -51,6 +51,20 @@ class LineCutter {
         return true;
     }
 
+    // Like feed, but a sink may take bytes as they are instead of lines: once the line an
+    // earlier chunk began is finished, take(rest) says how many bytes at the start of the
+    // rest it took (none, or whole lines up to an LF), and only the others are cut.
+    template <typename Take, typename OnLine>
+    bool feed(std::string_view chunk, Take&& take, OnLine&& onLine) {
+        if (!pending.empty()) {
+            std::size_t begun = std::min(chunk.find('\n'), chunk.size() - 1) + 1;
+            if (!feed(chunk.substr(0, begun), onLine)) return false;
+            chunk.remove_prefix(begun);
+        }
+        if (!chunk.empty()) chunk.remove_prefix(take(chunk));
+        return feed(chunk, onLine);
+    }
+
     // The input has ended: hands over the unfinished line, if it holds a byte.
     template <typename OnLine>
     void finish(OnLine&& onLine) {

@@ -1,9 +1,12 @@
 #include "relay/line_handler.h"
 
+#include <cstring>
+
 #include "diag/log.h"
 #include "driver/run_settings.h"
 #include "relay/line_observer.h"
 #include "relay/rule_actions.h"
+#include "rules/key_scanner.h"
 #include "rules/requested_action.h"
 #include "rules/rule_application.h"
 #include "rules/text_utils.h"
@@ -15,6 +18,22 @@ namespace {
 
 const std::string lineCutEntry =
     "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
+
+// The longest log batch kept before it is written: a read of short lines gathers many
+// entries, but a batch must not grow without bound.
+constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
+
+// Whether some key of the table may occur in text; a table without a scanner is not
+// sealed and may hold anything.
+bool mayHoldKey(const TranslationTable& table, std::string_view text) {
+    if (table.empty()) return false;
+    const KeyScanner* scanner = table.scanner();
+    return scanner == nullptr || scanner->holdsKey(text);
+}
+
+bool holds(std::string_view text, char byte) {
+    return std::memchr(text.data(), byte, text.size()) != nullptr;
+}
 
 }  // namespace
 
@@ -47,16 +66,102 @@ LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool 
       outputs(outputs),
       console(console),
       log(log),
-      serverActions(serverActions) {}
+      serverActions(serverActions),
+      forwardEndsWithLf((direction.forward == Output::serverInput
+                             ? settings.endLineServer
+                             : settings.endLineClient) == "\n") {
+    outputs.setBeforeWrite([this] { writeLog(); });
+}
+
+bool LineHandler::linesWatched() const {
+    DebugEcho echo = debugEcho(settings.debug);
+    return observer != nullptr || log.isOpen() || echo == direction.echoedBy ||
+           showsOutput(echo, direction.forward == Output::serverInput ? DebugEcho::serverSide
+                                                                      : DebugEcho::clientSide);
+}
+
+bool LineHandler::insideRead(std::string_view line) const {
+    std::less_equal<const char*> notAfter;
+    return notAfter(currentRead.data(), line.data()) &&
+           notAfter(line.data() + line.size(), currentRead.data() + currentRead.size());
+}
+
+std::size_t LineHandler::beginRead(std::string_view read) {
+    // The cutter drops CRs, so a key can span one in the read and not in the line: the
+    // lines of such a read are scanned one by one, as they will be.
+    bool holdsCr = holds(read, '\r');
+    readHoldsRuleKey = holdsCr || mayHoldKey(direction.rules, read);
+    readHoldsAnswerKey = holdsCr || mayHoldKey(direction.answers, read);
+    // The whole lines of a read that nothing can change go on with one write, exactly as
+    // they came: each ends in LF as it will on the output, none is cut at a NUL, none
+    // asks for an action or a tag, and nobody watches the lines one by one.
+    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
+    if (lineEnds == 0 || !forwardEndsWithLf || streamingLine || readHoldsRuleKey ||
+        readHoldsAnswerKey || holdsCr || holds(read, '\0') || holds(read, '<') || linesWatched()) {
+        currentRead = read;
+        return 0;
+    }
+    insideCutLine = false;
+    outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
+    currentRead = read.substr(lineEnds);
+    return lineEnds;
+}
+
+void LineHandler::writeLog() {
+    log.writeBatch(logBatch);
+}
+
+void LineHandler::endOfBatch() {
+    outputs.flush();
+    writeLog();
+    currentRead = {};
+    readHoldsRuleKey = readHoldsAnswerKey = true;
+}
+
+void LineHandler::streamPart(std::string_view part, LineEnd end) {
+    // A NUL ends the line for everything that follows, in whichever part it stands.
+    if (!streamEndedAtNul) {
+        std::size_t nul = part.find('\0');
+        streamEndedAtNul = nul != std::string_view::npos;
+        part = part.substr(0, nul);
+    } else {
+        part = {};
+    }
+    streamingLine = end == LineEnd::limit;
+    if (streamingLine) {
+        if (!part.empty()) outputs.writeBytesTo(direction.forward, part);
+        return;
+    }
+    streamEndedAtNul = false;
+    outputs.writeLineTo(direction.forward, part);
+}
 
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
+    // A line too long to hold goes on in parts as it comes when nothing needs it whole:
+    // no rules or answers to look it up in, nobody watching, no action or tag to start.
+    if (streamingLine || (end == LineEnd::limit && direction.rules.empty() &&
+                          direction.answers.empty() && line.front() != '<' && !linesWatched())) {
+        streamPart(line, end);
+        return true;
+    }
     // A NUL ends the line for everything that follows.
     std::string_view received = line.substr(0, line.find('\0'));
-    log.writeLogEntry(direction.logMark, received);
-    if (end == LineEnd::limit && !insideCutLine) log.writeLogEntry(eventMark, lineCutEntry);
+    log.addLogEntry(logBatch, direction.logMark, received);
+    if (end == LineEnd::limit && !insideCutLine) log.addLogEntry(logBatch, eventMark, lineCutEntry);
+    if (logBatch.size() > logBatchLimit) writeLog();
     insideCutLine = end == LineEnd::limit;
     if (debugEcho(settings.debug) == direction.echoedBy) {
         console.write(std::string(received).append("\n"), direction.echoColour);
+    }
+    // No rule, answer, action or tag can touch a line without keys: it goes on uncopied.
+    // (A line that asks for an action is only text unless the rules made it one.)
+    if (!readHoldsRuleKey && insideRead(line)) {
+        if (readHoldsAnswerKey) {
+            send(received);
+        } else {
+            outputs.writeLineTo(direction.forward, received);
+        }
+        return true;
     }
     // The handler's own buffer, reused line after line, so a line costs no allocation.
     std::string& text = workingText;
@@ -64,8 +169,9 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     RuleResult result =
         applyRules(direction.rules, text, stringTagsPresent, settings.maxTextSize, observer);
     if (result.tooLong) {
-        log.writeLogEntry(eventMark, "Line dropped: its translation would pass " +
-                                         std::to_string(settings.maxTextSize) + " bytes");
+        log.addLogEntry(logBatch, eventMark,
+                        "Line dropped: its translation would pass " +
+                            std::to_string(settings.maxTextSize) + " bytes");
     }
     if (result.dropped) return true;
     if (text.empty()) {
@@ -77,6 +183,7 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     bool actionsAllowed = requestedAction(received).kind == ActionKind::none;
     RequestedAction action = requestedAction(text);
     if (actionsAllowed && action.kind == ActionKind::readFile) {
+        writeLog();
         outputs.flush();
         if (observer != nullptr) observer->fileRead(action.rest);
         text = readFileAction(std::string(action.rest), settings.maxTextSize, log);
@@ -98,6 +205,7 @@ bool LineHandler::runServerAction(const std::string& text) {
     }
     if (kind == ActionKind::stopServer) serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
+    writeLog();
     outputs.flush();
     switch (kind) {
         case ActionKind::stopServer:
@@ -129,7 +237,7 @@ void LineHandler::sendLines(std::string_view text) {
 }
 
 void LineHandler::send(std::string_view line) {
-    const std::string* answer = direction.answers.find(line);
+    const std::string* answer = direction.answers.empty() ? nullptr : direction.answers.find(line);
     Output to = answer != nullptr ? direction.back : direction.forward;
     std::string_view sent = answer != nullptr ? std::string_view(*answer) : line;
     if (observer != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,10 +45,18 @@ class LineHandler : public LineSink {
     // would send and run instead of doing it.
     void setObserver(LineObserver* observer) { this->observer = observer; }
 
+    std::size_t beginRead(std::string_view read) override;
     bool handleLine(std::string_view line, LineEnd end) override;
-    void endOfBatch() override { outputs.flush(); }
+    void endOfBatch() override;
 
   private:
+    // True when the log, the debug console or an observer shows this side's lines.
+    bool linesWatched() const;
+    bool insideRead(std::string_view line) const;
+    // Sends a part of a line too long to hold whole, the line end after the last part.
+    void streamPart(std::string_view part, LineEnd end);
+    // What this thread has logged reaches the file before anything else logs.
+    void writeLog();
     // True when the text was an action and has been carried out.
     bool runServerAction(const std::string& text);
     void sendLines(std::string_view text);
@@ -61,8 +70,17 @@ class LineHandler : public LineSink {
     Log& log;
     ServerRestart* serverActions;
     LineObserver* observer = nullptr;
+    const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
     std::string workingText;
-    bool insideCutLine = false;  // the last line ended at the length limit
+    std::string logBatch;
+    bool insideCutLine = false;     // the last line ended at the length limit
+    bool streamingLine = false;     // the last line was sent on in parts and goes on
+    bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
+    // The read being cut, and whether some key of the rules or of the answers occurs in
+    // it; a line inside it needs neither when its table's key does not.
+    std::string_view currentRead;
+    bool readHoldsRuleKey = true;
+    bool readHoldsAnswerKey = true;
 };
 
 }  // namespace varimux

@@ -48,13 +48,16 @@ void LineReader::run() {
     auto handOver = [this](std::string_view line, LineEnd end) {
         return !stopRequested && (sink == nullptr || sink->handleLine(line, end));
     };
+    auto take = [this](std::string_view rest) -> std::size_t {
+        return stopRequested || sink == nullptr ? 0 : sink->beginRead(rest);
+    };
     bool goOn = true;
     while (goOn && !stopRequested) {
         platform::Handle source = handle;
         if (source == platform::noHandle) break;
         platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), handOver);
+            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
             if (sink != nullptr) sink->endOfBatch();
             continue;
         }

@@ -19,6 +19,14 @@ class LineSink {
     virtual ~LineSink() = default;
     // The line without its line end, and how it ended; false ends the reader.
     virtual bool handleLine(std::string_view line, LineEnd end) = 0;
+    // A read, or its rest after the line the cutter had begun, is about to be cut into
+    // lines; the cutter holds no unfinished line. Returns how many bytes at its start the
+    // sink has taken as they are: none, or whole lines up to an LF. Only the rest is cut,
+    // and the lines handed over until endOfBatch come from it or from the line begun.
+    virtual std::size_t beginRead(std::string_view read) {
+        (void)read;
+        return 0;
+    }
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
 };

@@ -47,8 +47,15 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
     }
 }
 
+void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
+    flush();
+    if (beforeWrite) beforeWrite();
+    outputs.write(output, bytes);
+}
+
 void OutputWriter::flush() {
     if (pending.empty()) return;
+    if (beforeWrite) beforeWrite();
     outputs.write(pendingOutput, pending);
     pending.clear();
     // One enormous line must not keep its memory for the rest of the run.

@@ -48,7 +48,13 @@ class OutputWriter {
 
     // The text and the output's line end.
     void writeLineTo(Output output, std::string_view text);
+    // Bytes as they are, without a line end and without echo, after what was gathered:
+    // a read that passes unchanged, or a part of a line too long to gather.
+    void writeBytesTo(Output output, std::string_view bytes);
     void flush();
+    // Called before anything goes out: what the thread has logged of these lines then
+    // reaches the log before the other side can answer them.
+    void setBeforeWrite(std::function<void()> hook) { beforeWrite = std::move(hook); }
 
   private:
     static constexpr std::size_t keptCapacity = 1 << 20;
@@ -58,6 +64,7 @@ class OutputWriter {
     DebugConsole& console;
     Output pendingOutput = Output::serverInput;
     std::string pending;
+    std::function<void()> beforeWrite;
 };
 
 }  // namespace varimux

@@ -22,10 +22,21 @@ using Lines = std::vector<std::string>;
 // guard, not a measurement.
 constexpr auto patience = std::chrono::seconds(20);
 
-// Records what the reader hands over: lines as "L:<line>", batch ends as "E".
+// Records what the reader hands over: lines as "L:<line>", batch ends as "E", and, when
+// it takes whole lines of a read as they are, those as "T:<bytes>".
 class RecordingSink : public LineSink {
   public:
-    explicit RecordingSink(std::string stopLine = {}) : stopLine(std::move(stopLine)) {}
+    explicit RecordingSink(std::string stopLine = {}, bool takesWholeLines = false)
+        : stopLine(std::move(stopLine)), takesWholeLines(takesWholeLines) {}
+
+    std::size_t beginRead(std::string_view read) override {
+        std::size_t taken = takesWholeLines ? read.rfind('\n') + 1 : 0;
+        if (taken != 0) {
+            std::lock_guard<std::mutex> hold(lock);
+            events.push_back("T:" + std::string(read.substr(0, taken)));
+        }
+        return taken;
+    }
 
     bool handleLine(std::string_view line, LineEnd) override {
         std::lock_guard<std::mutex> hold(lock);
@@ -69,6 +80,7 @@ class RecordingSink : public LineSink {
 
   private:
     std::string stopLine;
+    bool takesWholeLines;
     std::mutex lock;
     std::condition_variable changed;
     Lines lines;
@@ -93,6 +105,30 @@ void attach(LineReader& reader, RecordingSink& sink, const Pipe& pipe) {
     reader.setHandle(pipe.readEnd.get());
     reader.setSink(&sink);
     reader.setOnEnded([&sink] { sink.ended(); });
+}
+
+// A sink may take a read's whole lines as they are; the line an earlier read began is
+// finished first, and what the sink did not take is cut as usual, all in stream order;
+// the end of the input ends one more batch.
+TEST(LineReader, FinishesTheBegunLineBeforeTheSinkTakesWholeLines) {
+    Pipe pipe;
+    RecordingSink sink({}, true);
+    LineReader reader;
+    attach(reader, sink, pipe);
+    ASSERT_TRUE(reader.start());
+    std::size_t batches = 0;
+    for (const char* piece : {"ab\ncd", "ef\ngh\nij", "\n"}) {
+        ASSERT_TRUE(pipe.write(piece));
+        ++batches;
+        ASSERT_TRUE(sink.waitFor([&](const std::vector<std::string>& events) {
+            return std::count(events.begin(), events.end(), "E") == std::ptrdiff_t(batches);
+        }));
+    }
+    pipe.writeEnd.reset();
+    ASSERT_TRUE(sink.waitForEnd());
+    ASSERT_TRUE(reader.stop());
+    EXPECT_EQ(sink.takeEvents(),
+              (std::vector<std::string>{"T:ab\n", "E", "L:cdef", "T:gh\n", "E", "L:ij", "E", "E"}));
 }
 
 // The unfinished tail was once dropped; now the side's last words count as a line.

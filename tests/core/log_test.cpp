@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a\r\n\r\nb\r\n"},
                       EntryCase{"PriorityReport", '-', "Priority class set to idle\n", 61234,
                                 "61.234: - Priority class set to idle\r\n"},
+                      EntryCase{"ManySeconds", '-', "x", 1234567, "1234.567: - x\r\n"},
                       EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -74,6 +75,25 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
     log.writeLogEntry(serverMark, "two\nlines");
     EXPECT_EQ(readFile(name),
               "old\r\n0.000: - before start\r\n1.234: > hello\r\n1.234: < two\r\nlines\r\n");
+}
+
+TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
+    ScratchFolder dir;
+    const std::string name = dir.file("run.log");
+    fakeNow = 0;
+    Log log(fakeTicks);
+    ASSERT_TRUE(log.open(name));
+    log.startClock();
+    std::string batch;
+    fakeNow = 5;
+    log.addLogEntry(batch, clientMark, "a");
+    fakeNow = 1007;
+    log.addLogEntry(batch, serverMark, "b\nc");
+    EXPECT_EQ(readFile(name), "");
+    log.writeLogEntry(eventMark, "other thread");
+    log.writeBatch(batch);
+    EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(readFile(name), "1.007: - other thread\r\n0.005: > a\r\n1.007: < b\r\nc\r\n");
 }
 
 TEST(Log, CreatesAMissingFileAndTrimsTheName) {

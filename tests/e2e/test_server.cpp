@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -107,6 +108,15 @@ void echo(const std::string& received) {
             lines += "line " + std::to_string(i) + "\n";
         }
         writeOut(lines);
+        return;
+    }
+    if (line.rfind("long:", 0) == 0) {
+        // One line of that many bytes, written in pieces.
+        const std::string piece(65536, 'x');
+        for (long left = std::atol(line.c_str() + 5); left > 0; left -= 65536) {
+            writeOut(piece.substr(0, static_cast<std::size_t>(std::min(left, 65536L))));
+        }
+        writeOut("\n");
         return;
     }
     if (line.rfind("flood:", 0) == 0) {

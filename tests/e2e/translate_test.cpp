@@ -86,6 +86,19 @@ TEST(Translate, ShowsWhatEachLineComesToWithoutRunningAnything) {
     }
 }
 
+// Lines that no rule, answer or action can touch are reported one by one too, not passed
+// on as a read the relay would send unchanged.
+TEST(Translate, ReportsLinesNothingChanges) {
+    ScratchFolder folder;
+    folder.write("rules.ini", rules);
+    VarimuxSession varimux("--translate client rules.ini", folder.path());
+    varimux.send("plain\nwords\n");
+    varimux.closeInput();
+    EXPECT_EQ(varimux.finish(),
+              "client: plain\n  to server: plain\nclient: words\n  to server: words\n");
+    EXPECT_EQ(varimux.exitCode(), 0);
+}
+
 TEST(Translate, WithoutAKnownSideItIsAUsageError) {
     for (const char* arguments : {"--translate", "--translate both rules.ini"}) {
         ScratchFolder folder;

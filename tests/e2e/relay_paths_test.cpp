@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "relay/line_cutter.h"
+#include "varimux_session.h"
+
+namespace e2e {
+namespace {
+
+// Lines of random length whose bytes are plain text, but in some stretches now and then
+// one holds what only the careful path may handle (CR, NUL, "<", a rule's or an answer's
+// key), so some reads have nothing to change and others do.
+std::string generatedLines(std::uint32_t seed, std::size_t size) {
+    static const std::string specials[] = {"\r", std::string(1, '\0'), "<", "zq", "zqx", "\r\n"};
+    // One kind per text, so each kind alone must send a read down the careful path.
+    const std::string& special = specials[seed % 6];
+    std::string text;
+    while (text.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        std::uint32_t length = (seed >> 8) % 200;
+        // No line is an answer's key as a whole.
+        if (length != 0) text += 'l';
+        for (std::uint32_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            std::uint32_t pick = seed >> 12;
+            // Stretches of a read's size without them come between the others.
+            bool careful = text.size() / 65536 % 2 == 1;
+            if (careful && pick % 4000 == 0) {
+                text += special;
+            } else {
+                text += static_cast<char>('a' + pick % 26);
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string asHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+// What a line-by-line relay sends on: CRs dropped, each line cut at its first NUL.
+std::string relayedLines(const std::string& text) {
+    std::string relayed;
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
+        std::string line = text.substr(start, lf - start);
+        std::erase(line, '\r');
+        relayed += line.substr(0, line.find('\0')) + '\n';
+    }
+    return relayed;
+}
+
+// The server's lines reach the client through Varimux.
+std::string relayedByVarimux(const std::string& arguments, ScratchFolder& folder,
+                             const std::string& text) {
+    VarimuxSession varimux(arguments + " " + testServerCommand(), folder.path());
+    const std::string expected = "ready\n" + relayedLines(text);
+    varimux.waitForOutput("ready\n");
+    varimux.send("emit:" + asHex(text) + "\n");
+    std::string received = varimux.waitForOutput(expected);
+    varimux.send("quit\n");
+    varimux.finish();
+    return received;
+}
+
+// A read that goes on as it came and one cut line by line must give the same bytes:
+// the same lines pass with nothing in the way, with a log (every line cut), and with
+// rules and answers whose keys occur in some reads and change nothing.
+TEST(RelayPaths, EveryPathSendsTheSameBytes) {
+    ScratchFolder folder;
+    folder.write("rules.ini",
+                 "[Server2Client]\n"
+                 "zq := zq\n"
+                 "[Server2Server]\n"
+                 "zqx := never a whole line\n");
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
+        const std::string text = generatedLines(seed, 300000);
+        const std::string expected = "ready\n" + relayedLines(text);
+        EXPECT_EQ(relayedByVarimux("", folder, text), expected) << "seed " << seed;
+        EXPECT_EQ(relayedByVarimux("/l run.log", folder, text), expected) << "seed " << seed;
+        EXPECT_EQ(relayedByVarimux("/t rules.ini", folder, text), expected) << "seed " << seed;
+    }
+}
+
+// A line past the length bound goes on whole when nothing needs it whole; with a log it
+// is cut into lines of the bound, as before.
+TEST(RelayPaths, AnOverLongLineGoesOnWholeUnlessSomethingNeedsItWhole) {
+    const std::size_t length = 3 * varimux::maxLineLength + 5;
+    const std::string line(length, 'x');
+    const std::size_t bound = varimux::maxLineLength;
+    const std::string cut = line.substr(0, bound) + "\n" + line.substr(bound, bound) + "\n" +
+                            line.substr(2 * bound, bound) + "\n" + line.substr(3 * bound) + "\n";
+    for (const auto& [arguments, expected] :
+         {std::pair<std::string, std::string>{"", line + "\n"}, {"/l run.log", cut}}) {
+        ScratchFolder folder;
+        VarimuxSession varimux(arguments + " " + testServerCommand(), folder.path());
+        varimux.waitForOutput("ready\n");
+        varimux.send("long:" + std::to_string(length) + "\n");
+        EXPECT_EQ(varimux.waitForOutput("ready\n" + expected).size(), expected.size() + 6)
+            << arguments;
+        varimux.send("quit\n");
+        EXPECT_EQ(varimux.finish(), "ready\n" + expected) << arguments;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
