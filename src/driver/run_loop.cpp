@@ -16,6 +16,7 @@ namespace varimux {
 RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
                  RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter)
     : settings(settings),
+      relay(relaySettings(settings)),
       server(server),
       log(log),
       reporter(reporter),
@@ -24,12 +25,12 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
               [this] { readNewServer(); }),
       // A client that no longer takes its lines ends the run as one that closed does.
       outputs(server, platform::standardOutput(), [this] { this->events.clientReaderEnded(); }),
-      clientThreadOutputs(settings, outputs, console),
-      serverThreadOutputs(settings, outputs, console),
-      clientLineHandler(clientDirection(rules), settings, rules.stringTagsPresent,
-                        clientThreadOutputs, console, log, &restart),
-      serverLineHandler(serverDirection(rules), settings, rules.stringTagsPresent,
-                        serverThreadOutputs, console, log, nullptr) {
+      clientThreadOutputs(relay, outputs, console),
+      serverThreadOutputs(relay, outputs, console),
+      clientLineHandler(clientDirection(rules), relay, rules.stringTagsPresent, clientThreadOutputs,
+                        console, log, &restart),
+      serverLineHandler(serverDirection(rules), relay, rules.stringTagsPresent, serverThreadOutputs,
+                        console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
     serverReader.setOnEnded([this] { this->events.serverReaderEnded(); });
     clientReader.setSink(&clientLineHandler);

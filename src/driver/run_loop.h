@@ -48,6 +48,7 @@ class RunLoop {
     void stopHangupWatch();
 
     const RunSettings& settings;
+    const RelaySettings relay;
     ServerProcess& server;
     Log& log;
     PriorityReporter& reporter;

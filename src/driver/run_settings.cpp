@@ -101,6 +101,11 @@ ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSetting
     return {};
 }
 
+RelaySettings relaySettings(const RunSettings& settings) {
+    return {settings.endLineServer, settings.endLineClient, debugEcho(settings.debug),
+            settings.maxTextSize};
+}
+
 platform::ServerCommand serverCommand(const RunSettings& settings) {
     if (!settings.commandWords.empty())
         return platform::ServerCommand::fromWords(settings.commandWords);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "relay/relay_settings.h"
 #include "rules/rule_application.h"
 #include "rules/translation_file.h"
 
@@ -28,6 +29,9 @@ struct RunSettings {
     std::string commandLine;
     std::size_t maxTextSize = defaultMaxTextSize;
 };
+
+// What the relay of lines reads of the settings.
+RelaySettings relaySettings(const RunSettings& settings);
 
 // The server's command: the argument words as they are, or the file's text, trimmed.
 platform::ServerCommand serverCommand(const RunSettings& settings);

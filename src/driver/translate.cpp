@@ -108,8 +108,9 @@ int translateLines(const std::vector<std::string>& arguments) {
     Log log(platform::tickCount);
     ServerRestart restart(server, events, {}, log, [] {});
     SharedOutputs outputs(server, platform::standardOutput(), nullptr);
-    OutputWriter writer(settings, outputs, console);
-    LineHandler handler(fromClient ? clientDirection(rules) : serverDirection(rules), settings,
+    const RelaySettings relay = relaySettings(settings);
+    OutputWriter writer(relay, outputs, console);
+    LineHandler handler(fromClient ? clientDirection(rules) : serverDirection(rules), relay,
                         rules.stringTagsPresent, writer, console, log,
                         fromClient ? &restart : nullptr);
     TranslationReport report(arguments[2], handler);

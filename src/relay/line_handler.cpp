@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "diag/log.h"
-#include "driver/run_settings.h"
 #include "relay/line_observer.h"
 #include "relay/rule_actions.h"
 #include "rules/key_scanner.h"
@@ -57,7 +56,7 @@ Direction serverDirection(const TranslationRules& rules) {
             .back = Output::serverInput};
 }
 
-LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool stringTagsPresent,
+LineHandler::LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                          OutputWriter& outputs, DebugConsole& console, Log& log,
                          ServerRestart* serverActions)
     : direction(direction),
@@ -74,7 +73,7 @@ LineHandler::LineHandler(Direction direction, const RunSettings& settings, bool 
 }
 
 bool LineHandler::linesWatched() const {
-    DebugEcho echo = debugEcho(settings.debug);
+    DebugEcho echo = settings.echo;
     return observer != nullptr || log.isOpen() || echo == direction.echoedBy ||
            showsOutput(echo, direction.forward == Output::serverInput ? DebugEcho::serverSide
                                                                       : DebugEcho::clientSide);
@@ -150,7 +149,7 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     if (end == LineEnd::limit && !insideCutLine) log.addLogEntry(logBatch, eventMark, lineCutEntry);
     if (logBatch.size() > logBatchLimit) writeLog();
     insideCutLine = end == LineEnd::limit;
-    if (debugEcho(settings.debug) == direction.echoedBy) {
+    if (settings.echo == direction.echoedBy) {
         console.write(std::string(received).append("\n"), direction.echoColour);
     }
     // No rule, answer, action or tag can touch a line without keys: it goes on uncopied.

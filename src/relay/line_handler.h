@@ -8,6 +8,7 @@
 #include "diag/debug_echo.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
+#include "relay/relay_settings.h"
 
 namespace varimux {
 
@@ -15,7 +16,6 @@ class LineObserver;
 class Log;
 class ServerRestart;
 class TranslationTable;
-struct RunSettings;
 struct TranslationRules;
 
 // What tells one direction of the relay from the other.
@@ -37,7 +37,7 @@ Direction serverDirection(const TranslationRules& rules);
 // server actions; the server side has none.
 class LineHandler : public LineSink {
   public:
-    LineHandler(Direction direction, const RunSettings& settings, bool stringTagsPresent,
+    LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
 
@@ -63,7 +63,7 @@ class LineHandler : public LineSink {
     void send(std::string_view line);
 
     Direction direction;
-    const RunSettings& settings;
+    const RelaySettings& settings;
     bool stringTagsPresent;
     OutputWriter& outputs;
     DebugConsole& console;

@@ -1,7 +1,6 @@
 #include "relay/outputs.h"
 
 #include "diag/debug_echo.h"
-#include "driver/run_settings.h"
 #include "platform/io.h"
 #include "process/server_process.h"
 
@@ -27,7 +26,7 @@ void SharedOutputs::write(Output output, std::string_view bytes) {
     if (!written && !clientWriteFailed.exchange(true) && clientGone) clientGone();
 }
 
-OutputWriter::OutputWriter(const RunSettings& settings, SharedOutputs& outputs,
+OutputWriter::OutputWriter(const RelaySettings& settings, SharedOutputs& outputs,
                            DebugConsole& console)
     : settings(settings), outputs(outputs), console(console) {}
 
@@ -40,8 +39,7 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
     const std::string& lineEnd = toServerInput ? settings.endLineServer : settings.endLineClient;
     std::size_t start = pending.size();
     pending.append(text).append(lineEnd);
-    if (showsOutput(debugEcho(settings.debug),
-                    toServerInput ? DebugEcho::serverSide : DebugEcho::clientSide)) {
+    if (showsOutput(settings.echo, toServerInput ? DebugEcho::serverSide : DebugEcho::clientSide)) {
         console.write(std::string_view(pending).substr(start),
                       toServerInput ? serverBoundColour : clientBoundColour);
     }

@@ -8,11 +8,11 @@
 
 #include "diag/debug_console.h"
 #include "platform/handle.h"
+#include "relay/relay_settings.h"
 
 namespace varimux {
 
 class ServerProcess;
-struct RunSettings;
 
 enum class Output { serverInput, clientOutput };
 
@@ -44,7 +44,7 @@ class SharedOutputs {
 // is gathered.
 class OutputWriter {
   public:
-    OutputWriter(const RunSettings& settings, SharedOutputs& outputs, DebugConsole& console);
+    OutputWriter(const RelaySettings& settings, SharedOutputs& outputs, DebugConsole& console);
 
     // The text and the output's line end.
     void writeLineTo(Output output, std::string_view text);
@@ -59,7 +59,7 @@ class OutputWriter {
   private:
     static constexpr std::size_t keptCapacity = 1 << 20;
 
-    const RunSettings& settings;
+    const RelaySettings& settings;
     SharedOutputs& outputs;
     DebugConsole& console;
     Output pendingOutput = Output::serverInput;
