@@ -16,7 +16,9 @@ std::string reasonText(std::error_code reason) {
 }
 
 void tellUser(std::string_view sentence) {
-    platform::writeAll(platform::standardError(), "varimux: " + std::string(sentence) + "\n");
+    std::string told = "varimux: ";
+    told.append(sentence).push_back('\n');
+    platform::writeAll(platform::standardError(), told);
 }
 
 std::vector<std::string> startupWarnings(const RunSettings& settings,
