@@ -40,7 +40,8 @@ Lines cutPlainly(std::string_view stream, std::size_t limit) {
 // Feeds the stream in chunks of the given sizes, the last chunk taking what is left, and
 // ends the input. After stopAfter lines the sink refuses, as a reader's sink does when
 // its side ends. A sink that takes whole lines as they are takes those of a chunk without
-// CR that fits the limit, and they count as the lines they hold.
+// CR, and they count as the lines they hold; the cutter offers only chunks that fit the
+// limit.
 Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes, std::size_t limit,
                   std::size_t stopAfter, bool takesWholeLines = false) {
     varimux::LineCutter cutter(limit);
@@ -50,7 +51,8 @@ Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes
         return lines.size() != stopAfter;
     };
     auto take = [&](std::string_view rest) -> std::size_t {
-        if (!takesWholeLines || rest.size() > limit || rest.find('\r') != rest.npos) return 0;
+        if (rest.size() > limit) std::abort();
+        if (!takesWholeLines || rest.find('\r') != rest.npos) return 0;
         std::size_t taken = rest.rfind('\n') + 1;
         for (std::string_view whole = rest.substr(0, taken); !whole.empty();) {
             std::size_t lf = whole.find('\n');

@@ -53,7 +53,8 @@ class LineCutter {
 
     // Like feed, but a sink may take bytes as they are instead of lines: once the line an
     // earlier chunk began is finished, take(rest) says how many bytes at the start of the
-    // rest it took (none, or whole lines up to an LF), and only the others are cut.
+    // rest it took (none, or whole lines up to an LF), and only the others are cut. A rest
+    // is offered only when no line in it can pass the limit, so taking one cuts nothing.
     template <typename Take, typename OnLine>
     bool feed(std::string_view chunk, Take&& take, OnLine&& onLine) {
         if (!pending.empty()) {
@@ -61,7 +62,7 @@ class LineCutter {
             if (!feed(chunk.substr(0, begun), onLine)) return false;
             chunk.remove_prefix(begun);
         }
-        if (!chunk.empty()) chunk.remove_prefix(take(chunk));
+        if (!chunk.empty() && chunk.size() <= limit) chunk.remove_prefix(take(chunk));
         return feed(chunk, onLine);
     }
 

@@ -142,5 +142,25 @@ TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
     EXPECT_EQ(cutter.pendingSize(), 0u);
 }
 
+// A sink that takes whole lines as they are takes them uncut, so a rest that could hold a
+// line past the limit is never offered: its lines are cut as ever.
+TEST(LineCutter, OffersOnlyRestsWhoseLinesFitTheLimit) {
+    LineCutter cutter(4);
+    std::vector<std::string_view> offered;
+    Lines lines;
+    auto takeAll = [&](std::string_view rest) {
+        offered.push_back(rest);
+        return rest.rfind('\n') + 1;
+    };
+    auto collect = [&](std::string_view line, LineEnd end) {
+        lines.push_back(recorded(line, end));
+        return true;
+    };
+    EXPECT_TRUE(cutter.feed("a\nb\n", takeAll, collect));
+    EXPECT_TRUE(cutter.feed("abcdef\n", takeAll, collect));
+    EXPECT_EQ(offered, std::vector<std::string_view>{"a\nb\n"});
+    EXPECT_EQ(lines, (Lines{"abcd~", "ef"}));
+}
+
 }  // namespace
 }  // namespace varimux
