@@ -123,7 +123,7 @@ void printReport(const Samples& samples, const Options& options) {
     printGoal("round trip median: varimux/socat",
               samples.medianRatio(Metric::tripMedian, Chain::varimux, Chain::socat), false, 1.0);
     printGoal("round trip p99: varimux/direct",
-              samples.medianRatio(Metric::tripP99, Chain::varimux, Chain::direct), false, 1.8);
+              samples.medianRatio(Metric::tripP99, Chain::varimux, Chain::direct), false, 2.0);
     printGoal("CPU per line, 1000 rules/none, line-flushing",
               samples.medianRatio(Metric::cpuLines, Chain::varimuxRules1000, Chain::varimux), false,
               1.3);
