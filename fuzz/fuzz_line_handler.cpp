@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diag/debug_console.h"
@@ -38,13 +39,25 @@ std::string pick(FuzzedDataProvider& input, const char (&bytes)[n], std::size_t 
     return text;
 }
 
-varimux::TranslationTable pickTable(FuzzedDataProvider& input) {
-    varimux::TranslationTable table;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs pickPairs(FuzzedDataProvider& input) {
+    Pairs pairs;
     for (int count = input.ConsumeIntegralInRange(0, 4); count > 0; --count) {
         std::string key = pick(input, keyBytes, 3);
-        if (!key.empty()) table.add(key, pick(input, replacementBytes, 4));
+        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementBytes, 4));
     }
-    table.seal();
+    return pairs;
+}
+
+// A sealed table has the key scanner that lets lines and reads skip the rules; an
+// unsealed one walks every line through them.
+varimux::TranslationTable tableOf(const Pairs& pairs, bool sealed) {
+    varimux::TranslationTable table;
+    for (const auto& [key, replacement] : pairs) {
+        table.add(key, replacement);
+    }
+    if (sealed) table.seal();
     return table;
 }
 
@@ -133,13 +146,19 @@ Relayed relay(const varimux::TranslationRules& rules, const varimux::RelaySettin
 
 // Whatever path a read takes through a line handler (on as it came, line by line
 // uncopied, cut and translated, long lines in parts), the client and the log get the
-// same bytes as when every line is handled on its own.
+// same bytes as when every line is handled on its own and walked through the rules.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
+    const Pairs rulePairs = pickPairs(input);
+    const Pairs answerPairs = pickPairs(input);
     varimux::TranslationRules rules;
-    rules.server2Client = pickTable(input);
-    rules.server2Server = pickTable(input);
+    rules.server2Client = tableOf(rulePairs, true);
+    rules.server2Server = tableOf(answerPairs, true);
     rules.stringTagsPresent = input.ConsumeBool();
+    varimux::TranslationRules unsealedRules;
+    unsealedRules.server2Client = tableOf(rulePairs, false);
+    unsealedRules.server2Server = tableOf(answerPairs, false);
+    unsealedRules.stringTagsPresent = rules.stringTagsPresent;
     varimux::RelaySettings settings;
     if (input.ConsumeBool()) settings.endLineClient = "\r\n";
     const std::size_t lineLimit = input.ConsumeIntegralInRange<std::size_t>(1, 96);
@@ -153,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Relayed whole =
         relay(rules, settings, stream, chunkSizes, lineLimit, logged, Path::wholeReads);
     const Relayed reference =
-        relay(rules, settings, stream, chunkSizes, lineLimit, logged, Path::lineByLine);
+        relay(unsealedRules, settings, stream, chunkSizes, lineLimit, logged, Path::lineByLine);
     if (whole.output != reference.output || whole.log != reference.log) std::abort();
 
     // With nothing that needs a line whole, a line past the limit goes on in parts, and
