@@ -5,6 +5,9 @@
 #include <mutex>
 
 #include "platform/handle.h"
+#ifndef _WIN32
+#include "platform/wake_pipe_posix.h"
+#endif
 
 namespace varimux::platform {
 
@@ -38,8 +41,7 @@ class CancellableRead {
     void* readerThread = nullptr;      // a real handle of the thread that reads
     unsigned long readerThreadId = 0;
 #else
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    WakePipe wake;
 #endif
 };
 

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,21 +7,12 @@
 
 namespace varimux::platform {
 
-CancellableRead::CancellableRead() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead = ends[0];
-        wakeWrite = ends[1];
-    }
-}
+CancellableRead::CancellableRead() = default;
 
-CancellableRead::~CancellableRead() {
-    if (wakeRead >= 0) ::close(wakeRead);
-    if (wakeWrite >= 0) ::close(wakeWrite);
-}
+CancellableRead::~CancellableRead() = default;
 
 ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity) {
-    pollfd watched[2] = {{static_cast<int>(handle), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    pollfd watched[2] = {{static_cast<int>(handle), POLLIN, 0}, {wake.readEnd(), POLLIN, 0}};
     for (;;) {
         // Waiting first lets a cancel interrupt a read that would block for good.
         int ready = ::poll(watched, 2, -1);
@@ -43,16 +33,11 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
 }
 
 void CancellableRead::cancel() {
-    char wake = 1;
-    // A full wake pipe already says "cancelled"; nothing more to add.
-    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
-    }
+    wake.wake();
 }
 
 void CancellableRead::rearm() {
-    char drained[64];
-    while (::read(wakeRead, drained, sizeof drained) > 0) {
-    }
+    wake.drain();
 }
 
 }  // namespace varimux::platform

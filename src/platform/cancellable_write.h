@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/handle.h"
+#ifndef _WIN32
+#include "platform/wake_pipe_posix.h"
+#endif
 
 namespace varimux::platform {
 
@@ -32,8 +35,7 @@ class CancellableWrite {
     mutable std::mutex writersLock;  // keeps the writers' thread handles alive for cancel
     mutable std::vector<void*> writers;
 #else
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    WakePipe wake;
 #endif
 };
 

@@ -14,17 +14,9 @@ CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeE
     int fd = static_cast<int>(handle.get());
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead = ends[0];
-        wakeWrite = ends[1];
-    }
 }
 
-CancellableWrite::~CancellableWrite() {
-    if (wakeRead >= 0) ::close(wakeRead);
-    if (wakeWrite >= 0) ::close(wakeWrite);
-}
+CancellableWrite::~CancellableWrite() = default;
 
 bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const {
     int fd = static_cast<int>(handle.get());
@@ -37,7 +29,7 @@ bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && errno != EAGAIN) return false;
-        pollfd watched[2] = {{fd, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+        pollfd watched[2] = {{fd, POLLOUT, 0}, {wake.readEnd(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
         if (watched[1].revents != 0) return false;
     }
@@ -45,10 +37,7 @@ bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_
 }
 
 void CancellableWrite::cancel() {
-    char wake = 1;
-    // A full wake pipe already says "cancelled"; nothing more to add.
-    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
-    }
+    wake.wake();
 }
 
 }  // namespace varimux::platform

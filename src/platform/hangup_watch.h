@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "platform/handle.h"
+#ifndef _WIN32
+#include "platform/wake_pipe_posix.h"
+#endif
 
 namespace varimux::platform {
 
@@ -27,8 +30,7 @@ class HangupWatch {
     std::condition_variable cancelled;
     bool cancelRequested = false;
 #else
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    WakePipe wake;
 #endif
 };
 

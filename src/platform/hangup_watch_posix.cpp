@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -8,23 +6,14 @@
 
 namespace varimux::platform {
 
-HangupWatch::HangupWatch() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead = ends[0];
-        wakeWrite = ends[1];
-    }
-}
+HangupWatch::HangupWatch() = default;
 
-HangupWatch::~HangupWatch() {
-    if (wakeRead >= 0) ::close(wakeRead);
-    if (wakeWrite >= 0) ::close(wakeWrite);
-}
+HangupWatch::~HangupWatch() = default;
 
 bool HangupWatch::wait(Handle handle) {
     // Asking for no event at all leaves only the hang-up to report: a pipe whose writers
     // have all gone, or a terminal that hung up. A file never reports it.
-    pollfd watched[2] = {{static_cast<int>(handle), 0, 0}, {wakeRead, POLLIN, 0}};
+    pollfd watched[2] = {{static_cast<int>(handle), 0, 0}, {wake.readEnd(), POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -38,9 +27,7 @@ bool HangupWatch::wait(Handle handle) {
 }
 
 void HangupWatch::cancel() {
-    char wake = 1;
-    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
-    }
+    wake.wake();
 }
 
 }  // namespace varimux::platform

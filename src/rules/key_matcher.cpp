@@ -116,26 +116,8 @@ std::size_t KeyMatcher::skipNonStarting(std::string_view text, std::size_t i) co
     return i;
 }
 
-std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t from) const {
-    if (from >= rules.size()) return rules.size();
-    const auto start = static_cast<std::uint32_t>(from);
-    std::uint32_t lowest = none;
-    StateId state = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (state == 0) {
-            i = skipNonStarting(text, i);
-            if (i == text.size()) break;
-        }
-        state = next(state, static_cast<unsigned char>(text[i]));
-        if (states[state].lowestRule != none) {
-            lowest = std::min(lowest, lowestRuleEndingAt(state, start));
-            if (lowest == start) break;
-        }
-    }
-    return lowest == none ? rules.size() : lowest;
-}
-
-std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
+template <typename AtKeyEnd>
+void KeyMatcher::walk(std::string_view text, AtKeyEnd&& atKeyEnd) const {
     StateId state = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (state == 0) {
@@ -144,9 +126,28 @@ std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
         }
         state = next(state, static_cast<unsigned char>(text[i]));
         // lowestRule covers the keys that end here through the fail chain as well.
-        if (states[state].lowestRule != none) return i + 1;
+        if (states[state].lowestRule != none && atKeyEnd(state, i)) break;
     }
-    return std::string_view::npos;
+}
+
+std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t from) const {
+    if (from >= rules.size()) return rules.size();
+    const auto start = static_cast<std::uint32_t>(from);
+    std::uint32_t lowest = none;
+    walk(text, [&](StateId state, std::size_t) {
+        lowest = std::min(lowest, lowestRuleEndingAt(state, start));
+        return lowest == start;
+    });
+    return lowest == none ? rules.size() : lowest;
+}
+
+std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
+    std::size_t end = std::string_view::npos;
+    walk(text, [&](StateId, std::size_t i) {
+        end = i + 1;
+        return true;
+    });
+    return end;
 }
 
 }  // namespace varimux

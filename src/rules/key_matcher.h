@@ -55,6 +55,10 @@ class KeyMatcher {
     StateId child(const State& state, unsigned char byte) const;
     StateId next(StateId state, unsigned char byte) const;
     std::size_t skipNonStarting(std::string_view text, std::size_t i) const;
+    // Walks text through the automaton and calls atKeyEnd(state, i) at each byte i where
+    // some key ends; the walk stops when atKeyEnd returns true.
+    template <typename AtKeyEnd>
+    void walk(std::string_view text, AtKeyEnd&& atKeyEnd) const;
     std::uint32_t lowestRuleEndingAt(StateId state, std::uint32_t from) const;
     void buildTrie();
     void linkFailures();
