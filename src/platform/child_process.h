@@ -13,9 +13,6 @@ namespace varimux::platform {
 struct ProcessId {
     std::uint32_t value = 0;
 };
-struct ThreadId {
-    std::uint32_t value = 0;
-};
 
 enum class WaitOutcome { ended, timedOut, failed };
 
@@ -45,7 +42,6 @@ class ChildProcess {
 
     explicit operator bool() const { return id.value != 0; }
     ProcessId processId() const { return id; }
-    ThreadId threadId() const { return mainThreadId; }
 
     // Waits up to timeoutMs for the child to end; an ended child stays held.
     WaitOutcome wait(std::uint32_t timeoutMs);
@@ -56,7 +52,9 @@ class ChildProcess {
     // waits for the child itself.
     void terminateGroup();
     // Sends the control event to the child's group; nothing once released.
-    void sendControlSignal(ControlType type) const;
+    void sendControlSignal(ControlType type) const {
+        if (*this) platform::sendControlSignal(type, id.value);
+    }
     // Both give the system's reason when it refused; from is the class the child has now.
     std::error_code setPriorityClass(PriorityClass from, PriorityClass to) const;
     std::error_code setThreadPriority(PriorityClass priorityClass, int priority) const;
@@ -68,7 +66,6 @@ class ChildProcess {
     void take(ChildProcess& other) noexcept;
 
     ProcessId id;
-    ThreadId mainThreadId;
     std::optional<int> status;
 #ifdef _WIN32
     Handle process = noHandle;

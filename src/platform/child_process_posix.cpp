@@ -77,7 +77,6 @@ int statusOf(const siginfo_t& info) {
 
 void ChildProcess::take(ChildProcess& other) noexcept {
     id = std::exchange(other.id, {});
-    mainThreadId = std::exchange(other.mainThreadId, {});
     status = std::exchange(other.status, std::nullopt);
 }
 
@@ -115,10 +114,6 @@ void ChildProcess::terminateGroup() {
     if (info.si_pid != 0) status = statusOf(info);
 }
 
-void ChildProcess::sendControlSignal(ControlType type) const {
-    if (*this) platform::sendControlSignal(type, id.value);
-}
-
 std::error_code ChildProcess::setPriorityClass(PriorityClass from, PriorityClass to) const {
     if (!*this) return {};
     return platform::setPriorityClass(static_cast<Handle>(id.value), from, to);
@@ -126,14 +121,13 @@ std::error_code ChildProcess::setPriorityClass(PriorityClass from, PriorityClass
 
 std::error_code ChildProcess::setThreadPriority(PriorityClass priorityClass, int priority) const {
     if (!*this) return {};
-    return platform::setThreadPriority(static_cast<Handle>(mainThreadId.value), priorityClass,
-                                       priority);
+    // The main thread's id is the process id.
+    return platform::setThreadPriority(static_cast<Handle>(id.value), priorityClass, priority);
 }
 
 void ChildProcess::release() {
     if (!*this) return;
     pid_t pid = static_cast<pid_t>(std::exchange(id, {}).value);
-    mainThreadId = {};
     status.reset();
     pid_t ended;
     while ((ended = ::waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {

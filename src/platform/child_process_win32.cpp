@@ -6,7 +6,6 @@ namespace varimux::platform {
 
 void ChildProcess::take(ChildProcess& other) noexcept {
     id = std::exchange(other.id, {});
-    mainThreadId = std::exchange(other.mainThreadId, {});
     status = std::exchange(other.status, std::nullopt);
     process = std::exchange(other.process, noHandle);
     thread = std::exchange(other.thread, noHandle);
@@ -32,10 +31,6 @@ void ChildProcess::terminateGroup() {
     wait(INFINITE);
 }
 
-void ChildProcess::sendControlSignal(ControlType type) const {
-    if (*this) platform::sendControlSignal(type, id.value);
-}
-
 std::error_code ChildProcess::setPriorityClass(PriorityClass from, PriorityClass to) const {
     if (!*this) return {};
     return platform::setPriorityClass(process, from, to);
@@ -54,7 +49,6 @@ void ChildProcess::release() {
         *held = noHandle;
     }
     id = {};
-    mainThreadId = {};
     status.reset();
 }
 

@@ -4,17 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 // Linux names CLOSE_RANGE_CLOEXEC here; the BSDs in <unistd.h>; elsewhere a loop serves.
 #if __has_include(<linux/close_range.h>)
 #include <linux/close_range.h>
 #endif
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -197,7 +193,6 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         return std::nullopt;
     }
     child.process.id.value = static_cast<std::uint32_t>(pid);
-    child.process.mainThreadId.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;

@@ -173,7 +173,6 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     child.process.thread = fromWin32(created.hThread);
     child.process.job = job.release();
     child.process.id.value = created.dwProcessId;
-    child.process.mainThreadId.value = created.dwThreadId;
     return child;
 }
 
