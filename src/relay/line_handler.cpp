@@ -91,15 +91,17 @@ std::size_t LineHandler::beginRead(std::string_view read) {
     bool holdsCr = holds(read, '\r');
     readHoldsRuleKey = holdsCr || mayHoldKey(direction.rules, read);
     readHoldsAnswerKey = holdsCr || mayHoldKey(direction.answers, read);
+    currentRead = read;
     // The whole lines of a read that nothing can change go on with one write, exactly as
-    // they came: each ends in LF as it will on the output, none is cut at a NUL, none
-    // asks for an action or a tag, and nobody watches the lines one by one.
-    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
-    if (lineEnds == 0 || !forwardEndsWithLf || streamingLine || readHoldsRuleKey ||
-        readHoldsAnswerKey || holdsCr || holds(read, '\0') || holds(read, '<') || linesWatched()) {
-        currentRead = read;
+    // they came: each ends in LF as it will on the output, none is cut at a NUL, and
+    // nobody watches the lines one by one. (Without a rule or an answer, a line that
+    // asks for an action or holds a tag is only text.)
+    if (!forwardEndsWithLf || streamingLine || readHoldsRuleKey || readHoldsAnswerKey ||
+        linesWatched() || holds(read, '\0')) {
         return 0;
     }
+    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
+    if (lineEnds == 0) return 0;
     insideCutLine = false;
     outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
     currentRead = read.substr(lineEnds);
@@ -137,9 +139,9 @@ void LineHandler::streamPart(std::string_view part, LineEnd end) {
 
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     // A line too long to hold goes on in parts as it comes when nothing needs it whole:
-    // no rules or answers to look it up in, nobody watching, no action or tag to start.
+    // no rules or answers to look it up in (so no action or tag either), nobody watching.
     if (streamingLine || (end == LineEnd::limit && direction.rules.empty() &&
-                          direction.answers.empty() && line.front() != '<' && !linesWatched())) {
+                          direction.answers.empty() && !linesWatched())) {
         streamPart(line, end);
         return true;
     }
