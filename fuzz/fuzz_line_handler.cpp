@@ -1,12 +1,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +15,7 @@
 #include "relay/line_handler.h"
 #include "relay/outputs.h"
 #include "rules/translation_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -74,18 +71,9 @@ std::string pickStream(FuzzedDataProvider& input) {
     return stream;
 }
 
-std::string scratchFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz_line_handler-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) std::abort();
-        return std::string(pattern);
-    }();
+const varimux::testing::ScratchFolder& scratchFolder() {
+    static const varimux::testing::ScratchFolder folder;
     return folder;
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 std::uint32_t stoppedClock() {
@@ -106,9 +94,9 @@ struct Relayed {
 Relayed relay(const varimux::TranslationRules& rules, const varimux::RelaySettings& settings,
               std::string_view stream, const std::vector<std::size_t>& chunkSizes,
               std::size_t lineLimit, bool logged, Path path) {
-    const std::string outputName = scratchFolder() + "/output";
-    const std::string logName = scratchFolder() + "/log";
-    ::unlink(logName.c_str());
+    const std::string outputName = scratchFolder().file("output");
+    const std::string logName = scratchFolder().file("log");
+    std::remove(logName.c_str());
     FILE* output = std::fopen(outputName.c_str(), "w");
     if (output == nullptr) std::abort();
     {
@@ -139,7 +127,7 @@ Relayed relay(const varimux::TranslationRules& rules, const varimux::RelaySettin
         handler.endOfBatch();
     }
     std::fclose(output);
-    return {readWhole(outputName), logged ? readWhole(logName) : std::string()};
+    return {scratchFolder().read("output"), logged ? scratchFolder().read("log") : std::string()};
 }
 
 }  // namespace
@@ -177,8 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // With nothing that needs a line whole, a line past the limit goes on in parts, and
     // the parts make up the line a relay without a limit sends.
-    if (rules.server2Client.empty() && rules.server2Server.empty() && !logged &&
-        stream.find('<') == std::string::npos) {
+    if (rules.server2Client.empty() && rules.server2Server.empty() && !logged) {
         const Relayed uncut =
             relay(rules, settings, stream, chunkSizes, stream.size() + 1, false, Path::wholeReads);
         if (whole.output != uncut.output) std::abort();
