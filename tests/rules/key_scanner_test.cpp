@@ -43,6 +43,15 @@ const ScanCase scanCases[] = {
     {"the key that ends first, not the one that starts first", {"abcdef", "cd"}, "abcdef", 4},
     {"a key holding LF spans two lines of a buffer", {"x\ny"}, "ax\nyb\n", 4},
     {"only empty keys", {""}, "anything", none},
+    // Occurrences that Vectorscan 5.4.9 misses on x86.
+    {"a key after 62 bytes that begin no key",
+     {"yyaay", "bxybax"},
+     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbyyaaybbbb",
+     67},
+    {"a one-byte key after 80 bytes",
+     {"x", "xb"},
+     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbx",
+     81},
 };
 
 TEST(KeyScannerTest, FindsTheFirstKeyEndWithEitherEngine) {
