@@ -38,9 +38,18 @@ std::size_t plainFirstKeyEnd(const varimux::TranslationTable& table, std::string
     return first;
 }
 
-// Both scan engines against plain search, on the line as it came.
+// Both scan engines and the walk over sparse edges against plain search, on the line as it
+// came; the sparse walk must pick the same rules as the dense table.
 void checkScanners(const varimux::TranslationTable& table, std::string_view line) {
     const std::size_t expected = plainFirstKeyEnd(table, line);
+    const varimux::KeyMatcher sparse(table, 0);
+    if (sparse.firstKeyEnd(line) != expected) std::abort();
+    for (std::size_t from = 0; from <= sparse.ruleCount(); ++from) {
+        if (sparse.firstOccurringRule(line, from) !=
+            table.matcher()->firstOccurringRule(line, from)) {
+            std::abort();
+        }
+    }
     for (auto engine :
          {varimux::KeyScanner::Engine::vectorscan, varimux::KeyScanner::Engine::automaton}) {
         const varimux::KeyScanner scanner(*table.matcher(), engine);

@@ -1,6 +1,7 @@
 #include "rules/key_matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace varimux {
@@ -11,14 +12,16 @@ constexpr std::string_view tagMarker = "<string";
 
 }  // namespace
 
-KeyMatcher::KeyMatcher(const TranslationTable& table) {
+KeyMatcher::KeyMatcher(const TranslationTable& table, std::size_t denseTableLimit) {
     for (const auto& [key, replacement] : table) {
         if (!key.empty()) {
             rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
+            longestKey = std::max(longestKey, key.size());
         }
     }
     buildTrie();
     linkFailures();
+    buildRows(denseTableLimit);
 }
 
 void KeyMatcher::buildTrie() {
@@ -80,6 +83,52 @@ void KeyMatcher::linkFailures() {
     }
 }
 
+void KeyMatcher::buildRows(std::size_t denseTableLimit) {
+    bool used[256] = {};
+    for (const Rule& rule : rules) {
+        for (const char c : rule.key) {
+            used[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    // Column 0 is the state's own; each byte some key uses gets a column, and the bytes no
+    // key uses share the last one, which always leads back to the root.
+    std::vector<unsigned char> columnByte(1);
+    for (int byte = 0; byte < 256; ++byte) {
+        if (used[byte]) {
+            columnOf[byte] = static_cast<std::uint16_t>(columnByte.size());
+            columnByte.push_back(static_cast<unsigned char>(byte));
+        }
+    }
+    const auto unusedColumn = static_cast<std::uint16_t>(columnByte.size());
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!used[byte]) columnOf[byte] = unusedColumn;
+    }
+    const std::uint32_t rowWidth = unusedColumn + 1u;
+    if (states.size() > std::min<std::size_t>(denseTableLimit, keyEndsThere - 1) / rowWidth) return;
+
+    rows.assign(states.size() * rowWidth, 0);
+    // Breadth first, so the row of a state's fail target is complete before its own.
+    std::vector<StateId> order{0};
+    for (std::size_t visited = 0; visited < order.size(); ++visited) {
+        const StateId id = order[visited];
+        const State& state = states[id];
+        std::uint32_t* row = &rows[id * rowWidth];
+        const std::uint32_t* failRow = &rows[state.fail * rowWidth];
+        row[0] = id;
+        for (std::uint16_t column = 1; column < unusedColumn; ++column) {
+            const StateId target = child(state, columnByte[column]);
+            if (target != none) {
+                // lowestRule covers the keys that end there through the fail chain as well.
+                row[column] =
+                    target * rowWidth | (states[target].lowestRule != none ? keyEndsThere : 0);
+                order.push_back(target);
+            } else {
+                row[column] = id == 0 ? 0 : failRow[column];
+            }
+        }
+    }
+}
+
 KeyMatcher::StateId KeyMatcher::child(const State& state, unsigned char byte) const {
     const auto first = edges.begin() + state.firstEdge;
     const auto last = first + state.edgeCount;
@@ -117,7 +166,20 @@ std::size_t KeyMatcher::skipNonStarting(std::string_view text, std::size_t i) co
 }
 
 template <typename AtKeyEnd>
+void KeyMatcher::walkDense(std::string_view text, AtKeyEnd&& atKeyEnd) const {
+    std::uint32_t entry = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        entry = step(entry, static_cast<unsigned char>(text[i]));
+        if ((entry & keyEndsThere) != 0 && atKeyEnd(rows[entry & ~keyEndsThere], i)) break;
+    }
+}
+
+template <typename AtKeyEnd>
 void KeyMatcher::walk(std::string_view text, AtKeyEnd&& atKeyEnd) const {
+    if (walksDenseTable()) {
+        walkDense(text, atKeyEnd);
+        return;
+    }
     StateId state = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (state == 0) {
@@ -142,12 +204,66 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
 }
 
 std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
-    std::size_t end = std::string_view::npos;
-    walk(text, [&](StateId, std::size_t i) {
-        end = i + 1;
-        return true;
-    });
-    return end;
+    if (rules.empty()) return std::string_view::npos;
+    if (!walksDenseTable()) {
+        std::size_t end = std::string_view::npos;
+        walk(text, [&](StateId, std::size_t i) {
+            end = i + 1;
+            return true;
+        });
+        return end;
+    }
+    // One walk waits for each lookup before the next (a few ns a byte); lanes walking parts
+    // of the text side by side overlap those waits. Each lane reads a key's length ahead of
+    // its part, so parts at least twice that long keep the extra reading small.
+    const std::size_t lead = longestKey - 1;
+    const auto partsFit = [&](std::size_t lanes) { return text.size() / lanes > 2 * lead; };
+    if (partsFit(8)) return firstKeyEndInLanes<8>(text);
+    if (partsFit(4)) return firstKeyEndInLanes<4>(text);
+    if (partsFit(2)) return firstKeyEndInLanes<2>(text);
+    std::uint32_t entry = 0;
+    return firstDenseKeyEnd(text, 0, text.size(), entry);
+}
+
+// A lane starts from the root `lead` bytes before its part, so it finds every key that
+// ends in the part; only its state within the part can differ from a walk from the start.
+template <std::size_t lanes>
+std::size_t KeyMatcher::firstKeyEndInLanes(std::string_view text) const {
+    const std::size_t part = text.size() / lanes;
+    const std::size_t lead = longestKey - 1;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::array<std::uint32_t, lanes> laneEntry{};
+    for (std::size_t lane = 1; lane < lanes; ++lane) {
+        for (std::size_t i = lane * part - lead; i < lane * part; ++i) {
+            laneEntry[lane] = step(laneEntry[lane], bytes[i]);
+        }
+    }
+    for (std::size_t i = 0; i < part; ++i) {
+        std::uint32_t endings = 0;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            laneEntry[lane] = step(laneEntry[lane], bytes[lane * part + i]);
+            endings |= laneEntry[lane];
+        }
+        if ((endings & keyEndsThere) == 0) continue;
+        // The first lane to meet a key from here on has the end that comes first.
+        for (std::size_t lane = 0;; ++lane) {
+            if ((laneEntry[lane] & keyEndsThere) != 0) return lane * part + i + 1;
+            const std::size_t end =
+                firstDenseKeyEnd(text, lane * part + i + 1, (lane + 1) * part, laneEntry[lane]);
+            if (end != std::string_view::npos) return end;
+        }
+    }
+    // The last lane reads on over the bytes the division left.
+    return firstDenseKeyEnd(text, lanes * part, text.size(), laneEntry[lanes - 1]);
+}
+
+std::size_t KeyMatcher::firstDenseKeyEnd(std::string_view text, std::size_t from, std::size_t to,
+                                         std::uint32_t& entry) const {
+    for (std::size_t i = from; i < to; ++i) {
+        entry = step(entry, static_cast<unsigned char>(text[i]));
+        if ((entry & keyEndsThere) != 0) return i + 1;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace varimux

@@ -12,8 +12,15 @@ namespace varimux {
 // An Aho-Corasick automaton over the keys of a table, numbered in the table's key order.
 // It tells which rule is the next one that can change a text, so rules whose keys do not
 // occur cost nothing. Immutable once built, so any number of threads may search at once.
+//
+// The search walks a dense transition table, one lookup per byte, whose columns are the
+// bytes the keys use (plus one for every other byte). A table that would pass
+// denseTableLimit entries (4 bytes each) is not built, and the walk follows the sparse
+// edges and fail links instead: slower, but memory stays bounded whatever the keys.
 class KeyMatcher {
   public:
+    static constexpr std::size_t defaultDenseTableLimit = std::size_t{1} << 20;
+
     struct Rule {
         std::string_view key;
         std::string_view replacement;
@@ -21,7 +28,8 @@ class KeyMatcher {
     };
 
     // Empty keys are left out: they would match at every position.
-    explicit KeyMatcher(const TranslationTable& table);
+    explicit KeyMatcher(const TranslationTable& table,
+                        std::size_t denseTableLimit = defaultDenseTableLimit);
 
     std::size_t ruleCount() const { return rules.size(); }
     const Rule& rule(std::size_t number) const { return rules[number]; }
@@ -32,6 +40,8 @@ class KeyMatcher {
     // The offset just past the key occurrence that ends first in text, or npos when no
     // key occurs.
     std::size_t firstKeyEnd(std::string_view text) const;
+
+    bool walksDenseTable() const { return !rows.empty(); }
 
   private:
     using StateId = std::uint32_t;
@@ -59,14 +69,33 @@ class KeyMatcher {
     // some key ends; the walk stops when atKeyEnd returns true.
     template <typename AtKeyEnd>
     void walk(std::string_view text, AtKeyEnd&& atKeyEnd) const;
+    template <typename AtKeyEnd>
+    void walkDense(std::string_view text, AtKeyEnd&& atKeyEnd) const;
+    template <std::size_t lanes>
+    std::size_t firstKeyEndInLanes(std::string_view text) const;
+    // From entry at text[from], the offset past the first key end before `to`, or npos;
+    // entry is left where the walk stopped.
+    std::size_t firstDenseKeyEnd(std::string_view text, std::size_t from, std::size_t to,
+                                 std::uint32_t& entry) const;
     std::uint32_t lowestRuleEndingAt(StateId state, std::uint32_t from) const;
     void buildTrie();
     void linkFailures();
+    void buildRows(std::size_t denseTableLimit);
 
     std::vector<Rule> rules;
+    std::size_t longestKey = 0;
     std::vector<State> states;
     std::vector<Edge> edges;
     StateId rootNext[256] = {};
+
+    // A row per state: column 0 holds the state's id, column columnOf[byte] an entry: the
+    // offset of the next state's row, with keyEndsThere set when some key ends there.
+    static constexpr std::uint32_t keyEndsThere = 0x80000000u;
+    std::uint32_t step(std::uint32_t entry, unsigned char byte) const {
+        return rows[(entry & ~keyEndsThere) + columnOf[byte]];
+    }
+    std::vector<std::uint32_t> rows;
+    std::uint16_t columnOf[256] = {};
 };
 
 }  // namespace varimux

@@ -50,7 +50,9 @@ class KeyScanner {
   private:
     const KeyMatcher& matcher;
     hs_database* database = nullptr;
-    std::uint64_t serial = 0;  // tells the per-thread scratch which databases it fits
+    // Tells the per-thread scratch which databases it fits; builds without Vectorscan keep
+    // no scratch.
+    [[maybe_unused]] std::uint64_t serial = 0;
 };
 
 }  // namespace varimux

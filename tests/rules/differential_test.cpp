@@ -102,6 +102,16 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             const bool tags = generate.flag();
             std::string expected = line;
             const RuleResult plain = testing::applyRulesPlain(sealed, expected, tags);
+            // The walk over sparse edges, which a table too large for the dense rows takes,
+            // must pick the same rules in the same order.
+            const KeyMatcher sparse(sealed, 0);
+            ASSERT_TRUE(sealed.matcher()->walksDenseTable());
+            ASSERT_FALSE(sparse.walksDenseTable());
+            for (std::size_t from = 0; from <= sparse.ruleCount(); ++from) {
+                ASSERT_EQ(sparse.firstOccurringRule(line, from),
+                          sealed.matcher()->firstOccurringRule(line, from))
+                    << describe(sealed, line) << ", from rule " << from;
+            }
             for (const TranslationTable* table : {&sealed, &unsealed}) {
                 std::string actual = line;
                 const RuleResult result = applyRules(*table, actual, tags);
@@ -127,13 +137,15 @@ std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_view tex
     return first;
 }
 
-// Whole reads of many lines, scanned by each engine, against plain search.
+// Whole reads of many lines, scanned by each engine and by the walk over sparse edges,
+// against plain search.
 TEST(DifferentialTest, BothScanEnginesFindTheKeyThatEndsFirst) {
     RandomRules generate(20261213);
     for (int round = 0; round < 3000; ++round) {
         const TranslationTable table = tableOf(generate.pairs(), true);
         const KeyScanner vectorscan(*table.matcher(), KeyScanner::Engine::vectorscan);
         const KeyScanner automaton(*table.matcher(), KeyScanner::Engine::automaton);
+        const KeyMatcher sparse(table, 0);
         for (int i = 0; i < 8; ++i) {
             const std::string buffer = generate.buffer();
             const std::size_t expected = plainFirstKeyEnd(table, buffer);
@@ -148,6 +160,8 @@ TEST(DifferentialTest, BothScanEnginesFindTheKeyThatEndsFirst) {
                 const bool proves = scanner->engine() == KeyScanner::Engine::vectorscan && !holds;
                 ASSERT_EQ(scanner->provesKeyless(buffer), proves) << context();
             }
+            ASSERT_EQ(sparse.firstKeyEnd(buffer), expected)
+                << describe(table, buffer) << ", sparse";
         }
     }
 }

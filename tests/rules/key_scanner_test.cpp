@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,53 @@ TEST(KeyScannerTest, ABufferOfManyLinesFindsAKeyInItsLastLine) {
     EXPECT_FALSE(table.scanner()->provesKeyless(buffer));
     buffer.resize(buffer.size() - 6);
     EXPECT_EQ(table.scanner()->firstKeyEnd(buffer), none);
+}
+
+// A long text is walked in parts side by side, each part started a key's length early:
+// a key that crosses from one part into the next, or lies in the part a later one reads
+// ahead, must still be the one found, and an earlier key in an earlier part must win.
+TEST(KeyScannerTest, ALongTextFindsTheKeyThatEndsFirstWhereverItLies) {
+    constexpr std::string_view longKey = "a key of twenty bytes";
+    const TranslationTable table = sealedTable({longKey, "zz"});
+    const KeyMatcher sparse(table, 0);
+    std::mt19937 random(7);
+    // Long enough for eight parts, for four, for two, and too short to part.
+    for (const std::size_t length : {1500, 200, 100, 50}) {
+        const std::string filler(length, '.');
+        for (std::size_t at = 0; at + longKey.size() <= length; ++at) {
+            std::string text = filler;
+            text.replace(at, longKey.size(), longKey);
+            std::size_t expected = at + longKey.size();
+            const std::size_t other = random() % (length - 1);
+            if (other + 2 <= at || other >= expected) {
+                text.replace(other, 2, "zz");
+                expected = std::min(expected, other + 2);
+            }
+            ASSERT_EQ(table.scanner()->firstKeyEnd(text), expected) << length << ", key at " << at;
+            ASSERT_EQ(sparse.firstKeyEnd(text), expected) << length << ", key at " << at;
+        }
+    }
+}
+
+// 2,000 keys over every byte value make a dense table of more than a million entries;
+// the matcher keeps to the sparse edges instead and still finds every key.
+TEST(KeyScannerTest, ATableTooLargeForDenseRowsFindsEveryKey) {
+    std::mt19937 random(11);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 2000; ++i) {
+        std::string key(4 + random() % 5, '\0');
+        for (char& c : key) {
+            c = static_cast<char>(random());
+        }
+        keys.push_back(std::move(key));
+    }
+    const TranslationTable table = sealedTable({keys.begin(), keys.end()});
+    ASSERT_FALSE(table.matcher()->walksDenseTable());
+    for (const std::string& key : keys) {
+        const std::string text = std::string(100, '\0') + key;
+        ASSERT_NE(table.scanner()->firstKeyEnd(text), none);
+    }
+    EXPECT_EQ(table.scanner()->firstKeyEnd(std::string(100, '\0')), none);
 }
 
 TEST(KeyScannerTest, ATableHasAScannerOnlyWhileSealed) {
