@@ -68,8 +68,9 @@ std::string orNone(const std::string& text, const char* none) {
 
 }  // namespace
 
-std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules) {
-    rules = loadTranslationFile(settings.translationFile, false);
+std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
+                                          bool mayBeMissing) {
+    rules = loadTranslationFile(settings.translationFile, mayBeMissing);
     applySettingsKeys(rules.settings, settings);
     std::vector<std::string> warnings = startupWarnings(settings, rules);
     for (const std::string& warning : warnings)
@@ -103,7 +104,7 @@ int checkTranslationFile(const std::vector<std::string>& arguments) {
     RunSettings settings;
     if (arguments.size() > 2) settings.translationFile = arguments[2];
     TranslationRules rules;
-    const std::vector<std::string> warnings = loadAsRunAndWarn(settings, rules);
+    const std::vector<std::string> warnings = loadAsRunAndWarn(settings, rules, false);
     platform::writeAll(platform::standardOutput(), checkSummary(settings, rules));
     return warnings.empty() ? exitNothingToWarn : exitWarned;
 }

@@ -15,8 +15,10 @@ namespace varimux {
 int checkTranslationFile(const std::vector<std::string>& arguments);
 
 // Loads settings.translationFile as a run does, with the file's settings over those given,
-// and tells its warnings on standard error; returns them.
-std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules);
+// and tells its warnings on standard error; returns them. A missing file is warned about
+// unless mayBeMissing.
+std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
+                                          bool mayBeMissing);
 
 // A setting's text with its control bytes written as the file's escapes would.
 std::string escaped(std::string_view text);

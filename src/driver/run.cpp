@@ -5,7 +5,6 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "driver/check.h"
-#include "driver/rules_file.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
 #include "driver/translate.h"
@@ -20,6 +19,7 @@
 #include "relay/rule_actions.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
+#include "rules/translation_file.h"
 
 namespace varimux {
 
@@ -41,11 +41,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
     ArgumentScan scan = scanArguments(arguments, settings);
     if (scan.request != ArgumentsRequest::run) return answerWithoutRunning(scan);
     // The default file is optional; one named with /t is meant to be there.
-    TranslationRules rules = loadTranslationFile(
-        settings.translationFile, settings.translationFile == RunSettings().translationFile);
-    applySettingsKeys(rules.settings, settings);
-    for (const std::string& warning : startupWarnings(settings, rules))
-        tellUser(warning);
+    TranslationRules rules;
+    loadAsRunAndWarn(settings, rules, settings.translationFile == RunSettings().translationFile);
     if (settings.commandLine.empty()) {
         platform::writeAll(platform::standardOutput(), usageText);
         return exitOk;

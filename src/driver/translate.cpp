@@ -97,7 +97,7 @@ int translateLines(const std::vector<std::string>& arguments) {
     RunSettings settings;
     if (arguments.size() > 3) settings.translationFile = arguments[3];
     TranslationRules rules;
-    loadAsRunAndWarn(settings, rules);
+    loadAsRunAndWarn(settings, rules, false);
 
     // The relay as a run builds it, around a server that never starts: with the report
     // as its observer, the handler sends nothing and runs no server action. The console
