@@ -10,6 +10,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "plain_rules.h"
 #include "process/server_process.h"
 #include "relay/line_cutter.h"
 #include "relay/line_handler.h"
@@ -36,7 +37,8 @@ std::string pick(FuzzedDataProvider& input, const char (&bytes)[n], std::size_t 
     return text;
 }
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Pairs = varimux::testing::RulePairs;
+using varimux::testing::tableOf;
 
 Pairs pickPairs(FuzzedDataProvider& input) {
     Pairs pairs;
@@ -45,17 +47,6 @@ Pairs pickPairs(FuzzedDataProvider& input) {
         if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementBytes, 4));
     }
     return pairs;
-}
-
-// A sealed table has the key scanner that lets lines and reads skip the rules; an
-// unsealed one walks every line through them.
-varimux::TranslationTable tableOf(const Pairs& pairs, bool sealed) {
-    varimux::TranslationTable table;
-    for (const auto& [key, replacement] : pairs) {
-        table.add(key, replacement);
-    }
-    if (sealed) table.seal();
-    return table;
 }
 
 // A stream of segments, each repeated, so that lines past the cutter's limit and reads

@@ -29,19 +29,10 @@ bool resultStaysSmall(const varimux::TranslationTable& table, std::size_t lineLe
     return true;
 }
 
-std::size_t plainFirstKeyEnd(const varimux::TranslationTable& table, std::string_view text) {
-    std::size_t first = std::string_view::npos;
-    for (const auto& [key, replacement] : table) {
-        const std::size_t found = key.empty() ? std::string_view::npos : text.find(key);
-        if (found != std::string_view::npos) first = std::min(first, found + key.size());
-    }
-    return first;
-}
-
 // Both scan engines and the walk over sparse edges against plain search, on the line as it
 // came; the sparse walk must pick the same rules as the dense table.
 void checkScanners(const varimux::TranslationTable& table, std::string_view line) {
-    const std::size_t expected = plainFirstKeyEnd(table, line);
+    const std::size_t expected = varimux::testing::plainFirstKeyEnd(table, line);
     const varimux::KeyMatcher sparse(table, 0);
     if (sparse.firstKeyEnd(line) != expected) std::abort();
     for (std::size_t from = 0; from <= sparse.ruleCount(); ++from) {

@@ -16,7 +16,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Pairs = testing::RulePairs;
+using testing::plainFirstKeyEnd;
+using testing::tableOf;
 
 // Small alphabets make keys overlap, nest and reappear inside replacements; NUL, a byte
 // above 0x7F and regex syntax show that keys are taken byte for byte.
@@ -72,15 +74,6 @@ class RandomRules {
     std::mt19937 random;
 };
 
-TranslationTable tableOf(const Pairs& pairs, bool sealed) {
-    TranslationTable table;
-    for (const auto& [key, replacement] : pairs) {
-        table.add(key, replacement);
-    }
-    if (sealed) table.seal();
-    return table;
-}
-
 std::string describe(const TranslationTable& table, std::string_view text) {
     std::string rules;
     for (const auto& [key, replacement] : table) {
@@ -125,16 +118,6 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             }
         }
     }
-}
-
-std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_view text) {
-    std::size_t first = std::string_view::npos;
-    for (const auto& [key, replacement] : table) {
-        // A key's first occurrence is also its first to end.
-        const std::size_t found = key.empty() ? std::string_view::npos : text.find(key);
-        if (found != std::string_view::npos) first = std::min(first, found + key.size());
-    }
-    return first;
 }
 
 // Whole reads of many lines, scanned by each engine and by the walk over sparse edges,

@@ -1,11 +1,39 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rules/rule_application.h"
 #include "rules/translation_table.h"
 
 namespace varimux::testing {
+
+using RulePairs = std::vector<std::pair<std::string, std::string>>;
+
+// A sealed table has the key scanner that lets lines and reads skip the rules; an
+// unsealed one walks every line through them.
+inline TranslationTable tableOf(const RulePairs& pairs, bool sealed) {
+    TranslationTable table;
+    for (const auto& [key, replacement] : pairs) {
+        table.add(key, replacement);
+    }
+    if (sealed) table.seal();
+    return table;
+}
+
+// The offset just past the key occurrence that ends first, by plain find; npos when none.
+inline std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_view text) {
+    std::size_t first = std::string_view::npos;
+    for (const auto& [key, replacement] : table) {
+        // A key's first occurrence is also its first to end.
+        const std::size_t found = key.empty() ? std::string_view::npos : text.find(key);
+        if (found != std::string_view::npos) first = std::min(first, found + key.size());
+    }
+    return first;
+}
 
 // Every rule in key order, each searched with plain find: the behaviour applyRules must
 // reproduce byte for byte, at a cost that grows with the number of rules.
