@@ -2,24 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/io.h"
 #include "process/priorities.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
-
-std::string reasonText(std::error_code reason) {
-    std::string text = trim(platform::systemErrorText(reason));
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
-void tellUser(std::string_view sentence) {
-    std::string told = "varimux: ";
-    told.append(sentence).push_back('\n');
-    platform::writeAll(platform::standardError(), told);
-}
 
 std::vector<std::string> startupWarnings(const RunSettings& settings,
                                          const TranslationRules& rules) {

@@ -5,7 +5,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
-#include "platform/io.h"
+#include "diag/tell_user.h"
 #include "platform/process.h"
 #include "process/server_process.h"
 #include "rules/text_utils.h"
@@ -23,9 +23,8 @@ bool startServer(ServerProcess& server, const platform::ServerCommand& command, 
     std::error_code reason;
     if (server.start(command, reason) != 0) return true;
     server.stop(false);
-    std::string why = described + ": " + reason.message();
-    platform::writeAll(platform::standardError(),
-                       "varimux: cannot start the server program " + why + "\n");
+    std::string why = described + ": " + reasonText(reason);
+    tellUser("cannot start the server program " + why);
     log.writeLogEntry(eventMark, "Error starting server program " + why);
     return false;
 }
