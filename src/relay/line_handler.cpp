@@ -204,13 +204,13 @@ bool LineHandler::runServerAction(const std::string& text) {
         observer->serverAction(kind, text);
         return true;
     }
-    if (kind == ActionKind::stopServer) serverActions->prepareStop();
+    const bool stopping = kind == ActionKind::stopServer && serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
     writeLog();
     outputs.flush();
     switch (kind) {
         case ActionKind::stopServer:
-            serverActions->stopServerAction();
+            if (stopping) serverActions->stopServerAction();
             break;
         case ActionKind::startServer:
             serverActions->startServerAction();

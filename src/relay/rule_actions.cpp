@@ -1,7 +1,6 @@
 #include "relay/rule_actions.h"
 
 #include <chrono>
-#include <utility>
 
 #include "diag/log.h"
 #include "diag/text_file.h"
@@ -49,12 +48,11 @@ void copyFileAction(std::string_view text, Log& log) {
     }
 }
 
-void ServerRestart::prepareStop() {
-    stopPrepared = events.beginStop();
+bool ServerRestart::prepareStop() {
+    return events.beginStop();
 }
 
 void ServerRestart::stopServerAction() {
-    if (!std::exchange(stopPrepared, false)) return;
     stoppedServerEnded = server.stop(settings.terminateHard).has_value();
     events.stopDone();
 }

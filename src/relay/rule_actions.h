@@ -44,7 +44,9 @@ class ServerRestart {
 
     // Marks the server as stopping before what the client sent so far reaches it, so
     // that a server which ends on those lines is taken as stopped, not as ending the run.
-    void prepareStop();
+    // False when no server is running to stop: one was stopped already, or the run ends.
+    bool prepareStop();
+    // Stops the server, once prepareStop said there is one to stop.
     void stopServerAction();
     // False when a stopped server could not be started again.
     bool startServerAction();
@@ -55,7 +57,6 @@ class ServerRestart {
     const RestartSettings settings;
     Log& log;
     std::function<void()> readNewServer;
-    bool stopPrepared = false;
     bool stoppedServerEnded = false;
 };
 
