@@ -175,11 +175,7 @@ void KeyMatcher::walkDense(std::string_view text, AtKeyEnd&& atKeyEnd) const {
 }
 
 template <typename AtKeyEnd>
-void KeyMatcher::walk(std::string_view text, AtKeyEnd&& atKeyEnd) const {
-    if (walksDenseTable()) {
-        walkDense(text, atKeyEnd);
-        return;
-    }
+void KeyMatcher::walkSparse(std::string_view text, AtKeyEnd&& atKeyEnd) const {
     StateId state = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (state == 0) {
@@ -189,6 +185,15 @@ void KeyMatcher::walk(std::string_view text, AtKeyEnd&& atKeyEnd) const {
         state = next(state, static_cast<unsigned char>(text[i]));
         // lowestRule covers the keys that end here through the fail chain as well.
         if (states[state].lowestRule != none && atKeyEnd(state, i)) break;
+    }
+}
+
+template <typename AtKeyEnd>
+void KeyMatcher::walk(std::string_view text, AtKeyEnd&& atKeyEnd) const {
+    if (walksDenseTable()) {
+        walkDense(text, atKeyEnd);
+    } else {
+        walkSparse(text, atKeyEnd);
     }
 }
 

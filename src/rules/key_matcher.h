@@ -71,6 +71,8 @@ class KeyMatcher {
     void walk(std::string_view text, AtKeyEnd&& atKeyEnd) const;
     template <typename AtKeyEnd>
     void walkDense(std::string_view text, AtKeyEnd&& atKeyEnd) const;
+    template <typename AtKeyEnd>
+    void walkSparse(std::string_view text, AtKeyEnd&& atKeyEnd) const;
     template <std::size_t lanes>
     std::size_t firstKeyEndInLanes(std::string_view text) const;
     // From entry at text[from], the offset past the first key end before `to`, or npos;
