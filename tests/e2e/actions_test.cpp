@@ -183,11 +183,19 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     std::filesystem::rename(server, folder.path() / "away");
     varimux.send("quit-after:500\nSTOP\nSTART\nsent while stopped\n");
     varimux.send("START\n");
-    // Once the failure is in the log the program can come back.
-    std::string log;
-    for (int tries = 0; tries < 3000 && log.find("Error starting") == std::string::npos; ++tries) {
+    // Once both failures are in the log the program can come back; after only the first,
+    // a slow run could take the second start for one that works.
+    const auto failures = [&] {
+        const std::string log = folder.read("run.log");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Error starting"); at != std::string::npos;
+             at = log.find("Error starting", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    for (int tries = 0; tries < 3000 && failures() < 2; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        log = folder.read("run.log");
     }
     std::filesystem::rename(folder.path() / "away", server);
     varimux.send("START\nback\n");

@@ -35,7 +35,8 @@ TEST(ClientEnd, WhatTheServerWritesAfterTheClientClosedArrivesEveryTime) {
         VarimuxSession varimux(testServerCommand(), folder.path());
         varimux.send("a\nb\nquit\n");
         varimux.closeInput();
-        ASSERT_EQ(varimux.finish(), "ready\ngot[a]\ngot[b]\n") << "run " << run;
+        ASSERT_EQ(varimux.finish(), "ready\ngot[a]\ngot[b]\n")
+            << "run " << run << ", standard error: " << varimux.errors();
     }
 }
 
