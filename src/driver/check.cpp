@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "diag/tell_user.h"
 #include "driver/rules_file.h"
 #include "driver/warnings.h"
 #include "platform/io.h"

@@ -1,7 +1,7 @@
 #include "driver/rules_file.h"
 
+#include "diag/tell_user.h"
 #include "diag/text_file.h"
-#include "driver/warnings.h"
 #include "platform/files.h"
 
 namespace varimux {

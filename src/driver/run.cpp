@@ -4,6 +4,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "diag/tell_user.h"
 #include "driver/check.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/warnings.h"
+#include "diag/tell_user.h"
 #include "platform/io.h"
 #include "rules/text_utils.h"
 

@@ -4,9 +4,9 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "diag/tell_user.h"
 #include "driver/check.h"
 #include "driver/run_settings.h"
-#include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
 #include "process/server_process.h"

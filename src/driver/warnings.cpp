@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diag/tell_user.h"
 #include "process/priorities.h"
 #include "rules/text_utils.h"
 

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "diag/tell_user.h"
 #include "driver/run_settings.h"
 #include "rules/translation_file.h"
 
