@@ -44,11 +44,17 @@ TEST(ServerKill, InTheMiddleOfALineRelaysTheUnfinishedLineLast) {
     EXPECT_EQ(killServerAfter("half\n", "whole line"), (Lines{"whole line", "half a li"}));
 }
 
+// The server writes its burst in large blocks, so the kill may land inside a line: every line
+// but the last is whole and in order, and the last is the next line whole or a prefix of it.
 TEST(ServerKill, InTheMiddleOfABurstRelaysEveryWholeLineBeforeIt) {
     const Lines lines = killServerAfter("emit-seq:0\n", "b 20000");
     ASSERT_GT(lines.size(), 20000u);
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         ASSERT_EQ(lines[i], "b " + std::to_string(i));
+    const std::string last = lines.back();
+    const std::string expected = "b " + std::to_string(lines.size() - 1);
+    EXPECT_FALSE(last.empty());
+    EXPECT_EQ(expected.substr(0, last.size()), last);
 }
 
 }  // namespace
