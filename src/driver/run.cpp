@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <chrono>
 #include <optional>
 
 #include "diag/debug_console.h"
@@ -17,7 +18,6 @@
 #include "process/priorities.h"
 #include "process/server_process.h"
 #include "process/server_start.h"
-#include "relay/rule_actions.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
@@ -77,12 +77,16 @@ int runVarimux(const std::vector<std::string>& arguments) {
     reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
 
     RunLoop loop(settings, rules, server, events, console, log, reporter);
-    loop.run(fixed ? std::nullopt : std::optional<unsigned>(followPeriodMs));
-    bool ended = loop.shutDown();
-    // A signal that ended the run says how; otherwise the server's end does, or the
-    // client's, which is no failure.
+    std::optional<std::chrono::milliseconds> followPeriod;
+    if (!fixed) followPeriod = std::chrono::milliseconds(followPeriodMs);
+    bool ended = loop.shutDown(loop.run(followPeriod));
+    // A signal that ended the run says how; otherwise the server's end does, whoever
+    // closed first.
     int status = signals.endingStatus().value_or(loop.exitStatus());
-    if (!ended) platform::exitProcessNow(status);
+    if (!ended) {
+        tellUser("a relay thread did not end after the server's end; ending at once");
+        platform::exitProcessNow(status);
+    }
     return status;
 }
 

@@ -1,9 +1,10 @@
 #include "driver/run_loop.h"
 
-#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "diag/log.h"
+#include "diag/tell_user.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
 #include "platform/priority.h"
@@ -21,10 +22,9 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       events(events),
-      restart(server, events, {serverCommand(settings), settings.terminateHard}, log,
-              [this] { readNewServer(); }),
-      // A client that no longer takes its lines ends the run as one that closed does.
-      outputs(server, platform::standardOutput(), [this] { this->events.clientReaderEnded(); }),
+      restart(server, events, {serverCommand(settings), settings.terminateHard, settings.stopGrace},
+              log, [this] { readNewServer(); }),
+      outputs(server, platform::standardOutput(), [this] { this->events.clientGone(); }),
       clientThreadOutputs(relay, outputs, console),
       serverThreadOutputs(relay, outputs, console),
       clientLineHandler(clientDirection(rules), relay, rules.stringTagsPresent, clientThreadOutputs,
@@ -38,15 +38,6 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
     clientReader.setHandle(platform::standardInput());
 }
 
-RunLoop::~RunLoop() {
-    stopHangupWatch();
-}
-
-void RunLoop::stopHangupWatch() {
-    hangupWatch.cancel();
-    if (hangupWatcher.joinable()) hangupWatcher.join();
-}
-
 void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
@@ -55,68 +46,41 @@ void RunLoop::startServerReader() {
 }
 
 void RunLoop::readNewServer() {
-    // A stopped server that lingers is read no more, so the new server is read now. A
-    // reader that cannot be made to end would share its line handler with the next.
-    if (!serverReader.stop()) platform::exitProcessNow(1);
+    // The stopped server's lines already read reach the client before the new server's;
+    // only its read is cut short.
+    serverReader.stop();
     startServerReader();
 }
 
-void RunLoop::run(std::optional<unsigned> followPeriodMs) {
-    using Clock = std::chrono::steady_clock;
+void RunLoop::dropServerOutput() {
+    // Nothing the server writes can be delivered any more: it learns so at once, as it
+    // would from a pipeline's reader that has gone.
+    serverReader.stop();
+    serverOutput.reset();
+}
+
+RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPeriod) {
     startServerReader();
     clientReader.start();
-    hangupWatcher = std::thread([this] {
-        if (hangupWatch.wait(platform::standardInput())) events.clientHangUp();
-    });
-    std::optional<std::chrono::milliseconds> followPeriod;
-    if (followPeriodMs) followPeriod = std::chrono::milliseconds(*followPeriodMs);
-    std::optional<Clock::time_point> nextFollow;
-    if (followPeriod) nextFollow = Clock::now() + *followPeriod;
-    // Once the client has gone, its side must keep getting lines to the server; a side
-    // blocked on a server that reads nothing would otherwise hold the run for good.
-    std::optional<Clock::time_point> stallCheck;
-    std::uint64_t writtenAtCheck = 0;
-    const auto grace = std::chrono::milliseconds(ServerProcess::stopWaitMs);
+    clientOutputWatcher.emplace(events);
     for (;;) {
-        std::optional<Clock::time_point> next = nextFollow;
-        if (stallCheck && (!next || *stallCheck < *next)) next = stallCheck;
-        std::optional<std::chrono::milliseconds> wait;
-        if (next) {
-            wait = std::max(std::chrono::milliseconds(0),
-                            std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()));
-        }
-        switch (events.wait(wait)) {
+        const RunEvents::Woken woken = events.wait(followPeriod);
+        switch (woken) {
+            case RunEvents::Woken::periodPassed:
+                followPriorities();
+                break;
             case RunEvents::Woken::serverReplaced:
                 log.writeLogEntry(eventMark, "Server closed");
                 break;
             case RunEvents::Woken::serverEnded:
                 log.writeLogEntry(eventMark, "Server closed");
-                serverEndedRun = true;
-                return;
+                return woken;
             case RunEvents::Woken::clientEnded:
+            case RunEvents::Woken::clientGone:
                 log.writeLogEntry(eventMark, "Client closed");
-                return;
+                return woken;
             case RunEvents::Woken::endRequested:
-                return;
-            case RunEvents::Woken::clientHungUp:
-                stallCheck = Clock::now() + grace;
-                writtenAtCheck = server.inputWritten();
-                break;
-            case RunEvents::Woken::periodPassed:
-                break;
-        }
-        Clock::time_point now = Clock::now();
-        if (nextFollow && now >= *nextFollow) {
-            followPriorities();
-            nextFollow = now + *followPeriod;
-        }
-        if (stallCheck && now >= *stallCheck) {
-            if (server.inputWritten() == writtenAtCheck && events.clientStalled()) {
-                stallCheck.reset();
-            } else {
-                stallCheck = now + grace;
-                writtenAtCheck = server.inputWritten();
-            }
+                return woken;
         }
     }
 }
@@ -133,24 +97,42 @@ void RunLoop::followPriorities() {
     }
 }
 
-bool RunLoop::shutDown() {
-    log.writeLogEntry(eventMark, settings.terminateHard ? "Stopping server (hard)"
-                                                        : "Stopping server communication");
-    // The server learns that no more input comes and gets its grace to answer what it
-    // has; its output is relayed meanwhile, up to its end.
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerProcess::stopWaitMs);
+bool RunLoop::shutDown(RunEvents::Woken end) {
+    using Woken = RunEvents::Woken;
+    const bool signalled = end == Woken::endRequested;
+    log.writeLogEntry(eventMark, settings.terminateHard || signalled
+                                     ? "Stopping server (hard)"
+                                     : "Stopping server communication");
     server.closeInput();
-    events.waitForServerReaderEnd(deadline);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    serverStatus = server.stop(
-        settings.terminateHard,
-        static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+    // A client that closed its input may still read: the server's output reaches it for
+    // as long as the server writes, with no timer, unless the client goes or a signal
+    // ends the run meanwhile.
+    if (end == Woken::clientEnded) end = events.waitWhileEnding(std::nullopt);
+    clientOutputWatcher.reset();
+    const auto deadline = std::chrono::steady_clock::now() + settings.stopGrace;
+    bool hard = settings.terminateHard;
+    if (end == Woken::endRequested) {
+        hard = true;
+        end = events.waitWhileEnding(deadline);
+    }
+    if (end == Woken::clientGone) dropServerOutput();
+    const ServerStop stopped =
+        server.stop(hard, std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now()));
+    serverStatus = stopped.status;
+    if (stopped.letGoProcessId != 0) {
+        logServerLetGo(stopped.letGoProcessId, log);
+        tellUser("the server (process " + std::to_string(stopped.letGoProcessId) +
+                 ") did not end within " + std::to_string(settings.stopGrace.count()) +
+                 " ms and was left running");
+    }
     log.writeLogEntry(eventMark, "Closing log");
-    stopHangupWatch();
-    bool clientEnded = clientReader.stop();
-    bool serverEnded = serverReader.stop();
+    // Lines already read are written, so a reader's end can wait on a slow client, except
+    // where a signal ends the run: whoever sent it means the run to end now.
+    std::optional<std::chrono::milliseconds> readerWait;
+    if (signalled) readerWait = settings.stopGrace;
+    bool clientEnded = clientReader.stop(readerWait);
+    bool serverEnded = serverReader.stop(readerWait);
     return clientEnded && serverEnded;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
-#include <thread>
 
+#include "driver/client_output_watcher.h"
 #include "platform/handle.h"
-#include "platform/hangup_watch.h"
 #include "relay/line_handler.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
-#include "relay/rule_actions.h"
 #include "relay/run_events.h"
+#include "relay/server_restart.h"
 
 namespace varimux {
 
@@ -26,26 +26,27 @@ class RunLoop {
   public:
     RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
             RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter);
-    ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
-    // Starts both readers and returns when the run ends: a side closed, or an end was
-    // asked for. With a follow period the server's priorities follow Varimux's own at
-    // that pace.
-    void run(std::optional<unsigned> followPeriodMs);
-    // Passes the end of input to the server, relays its output until it ends or the
-    // grace runs out, stops the server and then the readers. False when a reader could
-    // not be made to end: the process must then end at once.
-    bool shutDown();
-    // The server's exit status when its end ended the run, otherwise 0.
-    int exitStatus() const { return serverEndedRun ? serverStatus.value_or(0) : 0; }
+    // Starts both readers and returns what ended the run: the server's end, the client's
+    // (closed or gone), or an end asked for. With a follow period the server's priorities
+    // follow Varimux's own at that pace.
+    RunEvents::Woken run(std::optional<std::chrono::milliseconds> followPeriod);
+    // Ends the run as a pipe would. A client that closed its input gets all the server
+    // writes until the server ends. A client gone closes the server's output at once. An
+    // end asked for gives the server its grace to end and then ends its whole group. Then
+    // the server is stopped (the grace, then a hard stop or let go), and the readers.
+    // False when a reader could not be made to end: the process must then end at once.
+    bool shutDown(RunEvents::Woken end);
+    // How the server ended, when it did by the end of the run; 0 when it was let go.
+    int exitStatus() const { return serverStatus.value_or(0); }
 
   private:
     void startServerReader();
     void readNewServer();
+    void dropServerOutput();
     void followPriorities();
-    void stopHangupWatch();
 
     const RunSettings& settings;
     const RelaySettings relay;
@@ -62,9 +63,7 @@ class RunLoop {
     platform::OwnedHandle serverOutput;
     LineReader serverReader;
     LineReader clientReader;
-    platform::HangupWatch hangupWatch;
-    std::thread hangupWatcher;
-    bool serverEndedRun = false;
+    std::optional<ClientOutputWatcher> clientOutputWatcher;
     std::optional<int> serverStatus;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct RunSettings {
     int debug = 0;
     bool passCtrl = true;
     bool terminateHard = false;
+    // How long a stopped server has to end before it is let go or ended by force.
+    std::chrono::milliseconds stopGrace{5000};
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
     // Empty: the folder of the server's program.

@@ -16,6 +16,7 @@
 #include "relay/outputs.h"
 #include "relay/rule_actions.h"
 #include "relay/run_events.h"
+#include "relay/server_restart.h"
 #include "rules/translation_file.h"
 
 namespace varimux {

@@ -3,6 +3,7 @@
 #include "diag/debug_console.h"
 #include "diag/debug_echo.h"
 #include "diag/log.h"
+#include "diag/tell_user.h"
 #include "process/server_process.h"
 
 namespace varimux {
@@ -33,9 +34,9 @@ std::string controlSignalName(platform::ControlType type) {
     return "unknown\n";
 }
 
-ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings,
-                                           const ServerProcess& server, DebugConsole& console,
-                                           Log& log, std::function<void()> endRun)
+ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
+                                           DebugConsole& console, Log& log,
+                                           std::function<void()> endRun)
     : settings(settings),
       server(server),
       console(console),
@@ -61,9 +62,19 @@ bool ControlSignalHandler::handle(platform::ControlType type) {
         log.writeLogEntry(eventMark, text);
     }
     if (passed) return true;
-    if (endAsked) return false;
+    std::string name = controlSignalName(type);
+    name.pop_back();
+    if (endAsked) {
+        tellUser("a second " + name + ": ending the server and Varimux at once");
+        log.writeLogEntry(eventMark, "Ending at once on a second " + name);
+        server.terminateNow();
+        return false;
+    }
     status = platform::exitStatusAfter(type);
     endAsked = true;
+    tellUser("ending the run on " + name + ": the server gets the end of its input, then its " +
+             "group is ended");
+    log.writeLogEntry(eventMark, "Ending the run on " + name);
     endRun();
     return true;
 }

@@ -23,11 +23,11 @@ struct ControlSignalSettings {
 
 // For its life: passes Ctrl+C and Ctrl+Break on to the server Varimux holds (when it
 // passes them) and keeps Varimux running; shows and logs signals when debugging; makes
-// every other signal end the run in order through endRun. A second signal to end while
-// that end runs ends Varimux at once.
+// every other signal end the run in order through endRun, and says so. A second signal
+// to end while that end runs ends the server's group and Varimux at once.
 class ControlSignalHandler {
   public:
-    ControlSignalHandler(ControlSignalSettings settings, const ServerProcess& server,
+    ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
                          DebugConsole& console, Log& log, std::function<void()> endRun);
 
     // The exit status the signal that ended the run asks for; empty when none did.
@@ -37,7 +37,7 @@ class ControlSignalHandler {
     bool handle(platform::ControlType type);
 
     ControlSignalSettings settings;
-    const ServerProcess& server;
+    ServerProcess& server;
     DebugConsole& console;
     Log& log;
     std::function<void()> endRun;

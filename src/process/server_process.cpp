@@ -1,5 +1,8 @@
 #include "process/server_process.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/priority.h"
 #include "platform/process.h"
 #include "process/program_file.h"
@@ -11,7 +14,7 @@ ServerProcess::ServerProcess()
       serverThreadPriority(platform::currentThreadPriority()) {}
 
 ServerProcess::~ServerProcess() {
-    stop(false);
+    stop(false, std::chrono::milliseconds(0));
 }
 
 void ServerProcess::setWorkingFolder(std::string folder) {
@@ -48,21 +51,28 @@ std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
     return processId;
 }
 
-std::optional<int> ServerProcess::stop(bool hard, std::uint32_t waitMs) {
+ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<int> status;
+    ServerStop stopped;
     if (child) {
         // Waited for outside childLock: the child stays held, so a signal meanwhile
         // still reaches it and nothing else.
-        child.wait(waitMs);
+        child.wait(static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(
+            0, std::min<std::chrono::milliseconds::rep>(grace.count(), UINT32_MAX))));
         std::lock_guard<std::mutex> holdChild(childLock);
         if (hard) child.terminateGroup();
-        status = child.exitStatus();
+        stopped.status = child.exitStatus();
+        if (!stopped.status) stopped.letGoProcessId = child.processId().value;
         child.release();
     }
     std::lock_guard<std::mutex> holdInput(inputLock);
     if (input) stoppedInput = std::move(input);
-    return status;
+    return stopped;
+}
+
+void ServerProcess::terminateNow() {
+    std::lock_guard<std::mutex> hold(childLock);
+    if (child) child.terminateGroup();
 }
 
 void ServerProcess::closeInput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,12 @@
 
 namespace varimux {
 
+// How a stop left the server.
+struct ServerStop {
+    std::optional<int> status;         // how the server ended, when it did
+    std::uint32_t letGoProcessId = 0;  // a server still running after a soft stop
+};
+
 // The one server child: its pipes, its priorities, its start and stop.
 class ServerProcess {
   public:
@@ -31,11 +38,12 @@ class ServerProcess {
     // The server's process id, or 0 when it cannot be started; reason then holds the
     // system's reason.
     std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
-    // Waits up to waitMs for the server to end; when hard, then ends its whole group.
+    // Waits up to grace for the server to end; when hard, then ends its whole group.
     // A server still running after a soft stop is let go, and reaped when it ends. The
-    // server's input is kept open: a stop never ends a server by closing it. Gives how
-    // the server ended, when it did.
-    std::optional<int> stop(bool hard, std::uint32_t waitMs = stopWaitMs);
+    // server's input is kept open: a stop never ends a server by closing it.
+    ServerStop stop(bool hard, std::chrono::milliseconds grace);
+    // Ends the server's whole group now, without a grace: the run is being ended at once.
+    void terminateNow();
     // Passes the end of input to the server, and to a stopped one that still had it.
     void closeInput();
     // Passes the control event on to the server's group; false when Varimux holds no
@@ -60,8 +68,6 @@ class ServerProcess {
     bool writeInput(std::string_view bytes) const;
     // The bytes written to the servers' input so far: grows while the servers read.
     std::uint64_t inputWritten() const { return written.load(std::memory_order_relaxed); }
-
-    static constexpr std::uint32_t stopWaitMs = 5000;
 
   private:
     // With inputLock held.

@@ -1,5 +1,6 @@
 #include "process/server_start.h"
 
+#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -22,7 +23,7 @@ bool startServer(ServerProcess& server, const platform::ServerCommand& command, 
     }
     std::error_code reason;
     if (server.start(command, reason) != 0) return true;
-    server.stop(false);
+    server.stop(false, std::chrono::milliseconds(0));
     std::string why = described + ": " + reasonText(reason);
     tellUser("cannot start the server program " + why);
     log.writeLogEntry(eventMark, "Error starting server program " + why);

@@ -5,6 +5,7 @@
 #include "diag/log.h"
 #include "relay/line_observer.h"
 #include "relay/rule_actions.h"
+#include "relay/server_restart.h"
 #include "rules/key_scanner.h"
 #include "rules/requested_action.h"
 #include "rules/rule_application.h"

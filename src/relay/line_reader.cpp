@@ -27,13 +27,15 @@ bool LineReader::start() {
     return true;
 }
 
-bool LineReader::stop() {
+bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
     if (!thread.joinable()) return true;
     stopRequested = true;
     reading.cancel();
     std::unique_lock<std::mutex> hold(endLock);
-    if (!endSignal.wait_for(hold, std::chrono::milliseconds(stopWaitMs),
-                            [this] { return threadEnded; })) {
+    auto ended = [this] { return threadEnded; };
+    if (!wait) {
+        endSignal.wait(hold, ended);
+    } else if (!endSignal.wait_for(hold, *wait, ended)) {
         thread.detach();
         return false;
     }
@@ -46,24 +48,25 @@ void LineReader::run() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
     auto handOver = [this](std::string_view line, LineEnd end) {
-        return !stopRequested && (sink == nullptr || sink->handleLine(line, end));
+        return sink == nullptr || sink->handleLine(line, end);
     };
     auto take = [this](std::string_view rest) -> std::size_t {
-        return stopRequested || sink == nullptr ? 0 : sink->beginRead(rest);
+        return sink == nullptr ? 0 : sink->beginRead(rest);
     };
-    bool goOn = true;
-    while (goOn && !stopRequested) {
+    for (;;) {
         platform::Handle source = handle;
-        if (source == platform::noHandle) break;
-        platform::ReadOutcome outcome = reading.read(source, buffer.get(), readSize);
+        platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
+        if (!stopRequested && source != platform::noHandle)
+            outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
+            bool goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
             if (sink != nullptr) sink->endOfBatch();
-            continue;
+            if (goOn) continue;
+            break;
         }
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
-        // side left without ending it; a stop drops it.
+        // side left without ending it; a stop is no end of input and drops it.
         if (outcome.kind != platform::ReadOutcome::cancelled) {
             cutter.finish(handOver);
             if (sink != nullptr) sink->endOfBatch();

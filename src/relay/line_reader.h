@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -34,8 +36,6 @@ class LineSink {
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
 class LineReader {
   public:
-    static constexpr unsigned stopWaitMs = 1000;
-
     LineReader() = default;
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -50,10 +50,12 @@ class LineReader {
     // Does nothing when a thread is held, ended or not: a reader starts again only
     // after stop. False when no thread could be made.
     bool start();
-    // Asks the thread to end, wakes it, and waits for it up to stopWaitMs. False when
-    // it did not end in time; it is then left behind, and the process must not go on
-    // using this reader.
-    bool stop();
+    // Cancels the thread's read and waits for it to end, without limit unless a wait is
+    // given. Only the read is cancelled: every whole line already read is handed on
+    // first, as it is data the side has sent; an unfinished one is no line yet. False
+    // when it did not end in time; it is then left behind, and the process must not go
+    // on using this reader.
+    bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
   private:
     void run();

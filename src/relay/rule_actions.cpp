@@ -1,14 +1,8 @@
 #include "relay/rule_actions.h"
 
-#include <chrono>
-
 #include "diag/log.h"
 #include "diag/text_file.h"
 #include "platform/files.h"
-#include "process/server_process.h"
-#include "process/server_start.h"
-#include "relay/line_reader.h"
-#include "relay/run_events.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -46,31 +40,6 @@ void copyFileAction(std::string_view text, Log& log) {
     if (std::error_code failed = platform::copyFile(getToken(text, 3), getToken(text, 2))) {
         log.writeLogEntry(eventMark, "Error copying file: " + platform::systemErrorText(failed));
     }
-}
-
-bool ServerRestart::prepareStop() {
-    return events.beginStop();
-}
-
-void ServerRestart::stopServerAction() {
-    stoppedServerEnded = server.stop(settings.terminateHard).has_value();
-    events.stopDone();
-}
-
-bool ServerRestart::startServerAction() {
-    if (!events.beginStart()) return true;
-    // A stopped server that has ended has its end told and its last lines relayed
-    // first, as its output ends at once; one that lingers is not waited for.
-    if (stoppedServerEnded) {
-        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() +
-                                             std::chrono::milliseconds(LineReader::stopWaitMs));
-    }
-    if (startServer(server, settings.command, log, {})) {
-        readNewServer();
-        return true;
-    }
-    events.startFailed();
-    return false;
 }
 
 }  // namespace varimux

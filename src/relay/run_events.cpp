@@ -19,18 +19,10 @@ void RunEvents::clientReaderEnded() {
     changed.notify_all();
 }
 
-void RunEvents::clientHangUp() {
+void RunEvents::clientGone() {
     std::lock_guard<std::mutex> hold(lock);
-    hungUp = true;
+    gone = true;
     changed.notify_all();
-}
-
-bool RunEvents::clientStalled() {
-    std::lock_guard<std::mutex> hold(lock);
-    if (state == State::stopping || state == State::starting) return false;
-    clientEnded = true;
-    changed.notify_all();
-    return true;
 }
 
 void RunEvents::requestEnd() {
@@ -93,7 +85,7 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
     takingUp = false;
     changed.notify_all();
     auto signalled = [this] {
-        return serversReplaced > 0 || serverEnded || clientEnded || endAsked || hungUp;
+        return serversReplaced > 0 || serverEnded || clientEnded || gone || endAsked;
     };
     if (period) {
         if (!changed.wait_for(hold, *period, signalled)) return Woken::periodPassed;
@@ -105,21 +97,26 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
         takingUp = true;
         return Woken::serverReplaced;
     }
-    if (hungUp && !serverEnded && !clientEnded && !endAsked) {
-        hungUp = false;
-        return Woken::clientHungUp;
-    }
-    // The server's end wins over the client's when both are there, as before.
+    // The server's end wins over the client's when both are there, as before; a client
+    // that has gone cannot take what a closed one would still be sent.
     Woken cause = serverEnded   ? Woken::serverEnded
+                  : gone        ? Woken::clientGone
                   : clientEnded ? Woken::clientEnded
                                 : Woken::endRequested;
     endRun(hold);
     return cause;
 }
 
-bool RunEvents::waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline) {
+RunEvents::Woken RunEvents::waitWhileEnding(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::unique_lock<std::mutex> hold(lock);
-    return changed.wait_until(hold, deadline, [this] { return readerEnded; });
+    auto signalled = [this] { return readerEnded || gone || endAsked; };
+    if (deadline) {
+        if (!changed.wait_until(hold, *deadline, signalled)) return Woken::periodPassed;
+    } else {
+        changed.wait(hold, signalled);
+    }
+    return readerEnded ? Woken::serverEnded : gone ? Woken::clientGone : Woken::endRequested;
 }
 
 bool RunEvents::waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline) {

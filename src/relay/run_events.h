@@ -17,18 +17,15 @@ class RunEvents {
     enum class Woken {
         serverReplaced,  // a stopped server's reader ended, or a new server is read
         serverEnded,     // the server in use ended: the run ends
-        clientEnded,     // the run ends
+        clientEnded,     // the client closed its input: the run ends once the server has
+        clientGone,      // nobody reads what is written to the client: the run ends
         endRequested,    // a signal asked the run to end
-        clientHungUp,    // the client has gone; what it sent may still be unread
         periodPassed,
     };
 
     void serverReaderEnded();
     void clientReaderEnded();
-    void clientHangUp();
-    // The client has gone and its side has sent nothing on for a while: unless a stop or
-    // start is under way, which may rightly take that long, its side counts as ended.
-    bool clientStalled();
+    void clientGone();
     void requestEnd();
 
     // The restart, on the client's thread, in this order. beginStop is false unless the
@@ -43,9 +40,10 @@ class RunEvents {
     // Waits until one of the outcomes above; each is taken once. An end of the run
     // waits for a stop or start under way to finish, so the readers are left alone.
     Woken wait(std::optional<std::chrono::milliseconds> period);
-    // Waits until the current server reader has ended or the deadline has passed; true
-    // when it ended.
-    bool waitForServerReaderEnd(std::chrono::steady_clock::time_point deadline);
+    // Once the run ends: waits until the current server reader has ended (serverEnded),
+    // the client has gone, or an end has been asked for, whichever comes first in that
+    // order, or until the deadline (periodPassed).
+    Woken waitWhileEnding(std::optional<std::chrono::steady_clock::time_point> deadline);
     // The same, and until main has taken up that end and come back to its wait, so what
     // main makes of it comes before what follows.
     bool waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline);
@@ -63,7 +61,7 @@ class RunEvents {
     int serversReplaced = 0;
     bool takingUp = false;  // main has taken an outcome and not come back to wait yet
     bool clientEnded = false;
-    bool hungUp = false;
+    bool gone = false;
     bool endAsked = false;
 };
 

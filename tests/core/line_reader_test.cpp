@@ -239,6 +239,61 @@ TEST(LineReader, StopWakesAReaderBlockedOnAQuietPipe) {
     EXPECT_EQ(sink.endCount(), 1);
 }
 
+// A sink whose first line takes as long as the test likes, as a write to a client that
+// reads slowly does.
+class HeldSink : public LineSink {
+  public:
+    bool handleLine(std::string_view line, LineEnd) override {
+        std::unique_lock<std::mutex> hold(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(hold, [this] { return released; });
+        lines.emplace_back(line);
+        return true;
+    }
+    void endOfBatch() override {}
+    void waitUntilEntered() {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, patience, [this] { return entered; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+    Lines takeLines() {
+        std::lock_guard<std::mutex> hold(lock);
+        return lines;
+    }
+
+  private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    Lines lines;
+};
+
+// Lines already read are data: a stop cancels only the read, and waits, however long
+// the sink takes, for every line of the read to be handed on.
+TEST(LineReader, AStopWaitsForEveryLineAlreadyReadHoweverSlowTheSink) {
+    Pipe pipe;
+    HeldSink sink;
+    LineReader reader;
+    reader.setHandle(pipe.readEnd.get());
+    reader.setSink(&sink);
+    ASSERT_TRUE(reader.start());
+    ASSERT_TRUE(pipe.write("one\ntwo\nthree\nhalf"));
+    sink.waitUntilEntered();
+    std::thread releaser([&sink] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sink.release();
+    });
+    EXPECT_TRUE(reader.stop());
+    releaser.join();
+    EXPECT_EQ(sink.takeLines(), (Lines{"one", "two", "three"}));
+}
+
 TEST(LineReader, StartsAgainOnlyAfterStop) {
     Pipe first;
     RecordingSink sink;

@@ -97,28 +97,35 @@ TEST(RunEvents, TheEndOfTheRunWaitsForAStopUnderWay) {
     EXPECT_FALSE(events.beginStart());
 }
 
-TEST(RunEvents, AStalledClientEndsTheRunOnlyOutsideARestart) {
+TEST(RunEvents, AGoneClientEndsTheRunBeforeAClosedOneOrAnAskedEnd) {
     RunEvents events;
-    events.clientHangUp();
-    EXPECT_EQ(events.wait(shortPeriod), Woken::clientHungUp);
-    ASSERT_TRUE(events.beginStop());
-    EXPECT_FALSE(events.clientStalled());
-    events.stopDone();
-    EXPECT_TRUE(events.clientStalled());
-    EXPECT_EQ(events.wait(shortPeriod), Woken::clientEnded);
+    events.requestEnd();
+    events.clientReaderEnded();
+    events.clientGone();
+    EXPECT_EQ(events.wait(std::nullopt), Woken::clientGone);
 }
 
-TEST(RunEvents, TheWaitForTheReaderEndsWithItsEndOrTheDeadline) {
+// Once the run ends, main waits for the server's output to end, the client to go or a
+// signal; a deadline only where one is given.
+TEST(RunEvents, TheWaitWhileEndingEndsWithTheReaderTheClientASignalOrTheDeadline) {
     RunEvents events;
     events.serverReaderStarting();
-    EXPECT_FALSE(events.waitForServerReaderEnd(soon()));
+    EXPECT_EQ(events.waitWhileEnding(soon()), Woken::periodPassed);
     std::thread reader([&] { events.serverReaderEnded(); });
-    EXPECT_TRUE(events.waitForServerReaderEnd(soon() + std::chrono::seconds(30)));
+    EXPECT_EQ(events.waitWhileEnding(std::nullopt), Woken::serverEnded);
     reader.join();
     // A new reader has not ended.
     restart(events);
     events.serverReaderStarting();
-    EXPECT_FALSE(events.waitForServerReaderEnd(soon()));
+    EXPECT_EQ(events.waitWhileEnding(soon()), Woken::periodPassed);
+    std::thread client([&] { events.clientGone(); });
+    EXPECT_EQ(events.waitWhileEnding(std::nullopt), Woken::clientGone);
+    client.join();
+
+    RunEvents asked;
+    asked.serverReaderStarting();
+    asked.requestEnd();
+    EXPECT_EQ(asked.waitWhileEnding(std::nullopt), Woken::endRequested);
 }
 
 TEST(RunEvents, AStartWaitsUntilMainHasToldTheStoppedServersEnd) {

@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Long enough for a server that ends by itself to be seen ending.
+constexpr std::chrono::milliseconds grace{5000};
+
 // Everything the server writes until it closes its output.
 std::string readToEnd(const platform::OwnedHandle& output) {
     std::string all;
@@ -86,7 +89,7 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
         EXPECT_FALSE(server.writeInput("x\n"));
     }
     EXPECT_TRUE(before == StandardHandles());
-    server.stop(false);
+    server.stop(false, grace);
 }
 
 TEST(ServerProcess, OutputOfAServerThatEnds) {
@@ -102,12 +105,12 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
     EXPECT_FALSE(server.takeOutput());
     EXPECT_EQ(readToEnd(output), "hello there\n");
 
-    server.stop(false);
+    server.stop(false, grace);
     EXPECT_EQ(server.processId(), pid);
     EXPECT_FALSE(server.writeInput("late\n"));
     // Stopped means reaped: no zombie is left behind.
     EXPECT_TRUE(processGone(pid));
-    server.stop(false);
+    server.stop(false, grace);
     EXPECT_EQ(server.processId(), pid);
 }
 
@@ -134,7 +137,7 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 
     // A stop keeps the server's input open, so cat would never end by itself.
     ASSERT_EQ(::killpg(child, SIGKILL), 0);
-    server.stop(false);
+    server.stop(false, grace);
     EXPECT_FALSE(server.writeInput("late\n"));
     EXPECT_TRUE(processGone(pid));
     EXPECT_EQ(server.processId(), pid);
@@ -152,26 +155,28 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
     ASSERT_NE(startText(server, program + " \"quoted arg\""), 0u);
     platform::OwnedHandle output = server.takeOutput();
     EXPECT_EQ(readToEnd(output), fs::canonical(directory).string() + "\nquoted arg\n");
-    server.stop(false);
+    server.stop(false, grace);
 }
 
 TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndTheStopTellsHowItEnded) {
     ServerProcess server;
     ASSERT_NE(startText(server, "/bin/sleep 30"), 0u);
     EXPECT_TRUE(server.passControlSignal(platform::ControlType::ctrlC));
-    EXPECT_EQ(server.stop(false), 128 + SIGINT);
+    EXPECT_EQ(server.stop(false, grace).status, 128 + SIGINT);
     // Reaped, its id may be another process's by now.
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
 
     ASSERT_NE(startText(server, "/bin/sh -c \"exit 3\""), 0u);
-    EXPECT_EQ(server.stop(false), 3);
+    EXPECT_EQ(server.stop(false, grace).status, 3);
 }
 
 TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     ServerProcess server;
     std::uint32_t pid = startText(server, "/bin/sleep 0.3");
     ASSERT_NE(pid, 0u);
-    EXPECT_EQ(server.stop(false, 0), std::nullopt);
+    const ServerStop stopped = server.stop(false, std::chrono::milliseconds(0));
+    EXPECT_EQ(stopped.status, std::nullopt);
+    EXPECT_EQ(stopped.letGoProcessId, pid);
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
     // A zombie still counts as a process; only a reaped one is gone.
     bool gone = false;
@@ -182,13 +187,12 @@ TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     EXPECT_TRUE(gone);
 }
 
-// The one slow test: a soft stop gives the server its full wait before the hard end.
 TEST(ServerProcess, HardStopTerminatesAServerThatDoesNotEnd) {
     ServerProcess server;
     std::uint32_t pid = startText(server, "/bin/sleep 30");
     ASSERT_NE(pid, 0u);
     platform::OwnedHandle output = server.takeOutput();
-    server.stop(true);
+    EXPECT_EQ(server.stop(true, std::chrono::milliseconds(50)).status, 128 + SIGKILL);
     EXPECT_TRUE(processGone(pid));
     // Its output ends with it.
     EXPECT_EQ(readToEnd(output), "");

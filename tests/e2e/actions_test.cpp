@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "busy_loops.h"
@@ -236,6 +239,36 @@ TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
         EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 2 * restarts + 1);
         std::filesystem::remove(folder.path() / "run.log");
     }
+}
+
+// A restart while the client reads nothing for longer than the stop's grace: the lines
+// already read from the stopped server reach the client, in order, before anything of
+// the new server's, and the run goes on (it once ended Varimux with status 1 and no word,
+// the new server never reading what came next).
+TEST_F(Restart, TheStoppedServersLinesReachASlowClientBeforeTheNewServers) {
+    BusyLoops load;
+    VarimuxSession varimux("/l run.log", folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.pauseReading();
+    varimux.send("burst:40000\nquit\nSTOP\nSTART\nhello\n");
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    varimux.resumeReading();
+    varimux.send("quit\n");
+    const std::string output = varimux.finish();
+    const std::string tail = "ready\ngot[hello]\n";
+    EXPECT_EQ(varimux.exitCode(), 0) << varimux.errors();
+    // The stopped server was let go while blocked on its output, so what it had not
+    // written yet is not relayed: a run of its lines from the first, then the new server.
+    ASSERT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
+    std::istringstream lines(output.substr(0, output.size() - tail.size()));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "ready");
+    int count = 0;
+    for (; std::getline(lines, line); ++count)
+        ASSERT_EQ(line, "line " + std::to_string(count));
+    EXPECT_GT(count, 0);
+    EXPECT_NE(folder.read("run.log").find("Closing log"), std::string::npos);
 }
 
 // The stopped server keeps its input, so it lingers past the stop's grace, and then

@@ -40,19 +40,41 @@ TEST(ClientEnd, WhatTheServerWritesAfterTheClientClosedArrivesEveryTime) {
     }
 }
 
-// Before the client's end reached the server, every server held the run for the whole
-// grace; now only one that takes no notice of the end does, and a hard stop ends it.
-TEST(ClientEnd, AServerThatIgnoresTheEndGetsTheGraceAndTheHardStop) {
+// A client that closed its input but still reads is served as a pipe serves it, with no
+// timer: every line it sent reaches a server that starts reading only after longer than
+// any grace (they were once dropped after 5 s without progress), and the run ends with
+// the server's status.
+TEST(ClientEnd, EveryLineReachesAServerThatReadsLate) {
+    BusyLoops load;
     ScratchFolder folder;
-    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
-    varimux.send("last\n");
-    varimux.waitForOutput("ready\ngot[last]\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand("late"), folder.path());
+    std::string lines;
+    std::string expected = "ready\n";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(80, '.');
+        lines += line + "\n";
+        expected += "got[" + line + "]\n";
+    }
+    varimux.send(lines);
     varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "ready\ngot[last]\n");
+    EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 0);
     EXPECT_EQ(lastEvents(folder, 3),
-              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
+              (Entries{"Client closed", "Stopping server communication", "Closing log"}));
+}
+
+// What the server writes after the client closed arrives however long the server takes
+// (it was once lost after the stop's grace, with status 0), and its status is the run's.
+TEST(ClientEnd, ALateAnswerArrivesAndTheServersStatusIsTheRuns) {
+    BusyLoops load;
+    ScratchFolder folder;
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.send("late-exit:6000:3\n");
+    varimux.closeInput();
+    EXPECT_EQ(varimux.finish(), "ready\nlate\n");
+    EXPECT_EQ(varimux.exitCode(), 3);
+    EXPECT_EQ(lastEvents(folder, 3),
+              (Entries{"Client closed", "Stopping server communication", "Closing log"}));
 }
 
 TEST(ServerEnd, VarimuxExitsWithTheServersStatus) {

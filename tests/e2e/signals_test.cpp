@@ -42,7 +42,7 @@ TEST(ControlSignals, CtrlCAndBreakReachTheServerWhileVarimuxGoesOn) {
     Entries events = logEntries(folder.read("run.log"), '-');
     EXPECT_EQ(Entries(events.begin() + 3, events.end()),
               (Entries{"Control signal CTRL-C", "Control signal BREAK", "Control signal SHUTDOWN",
-                       "Stopping server communication", "Closing log"}));
+                       "Ending the run on SHUTDOWN", "Stopping server (hard)", "Closing log"}));
 }
 
 bool processGone(long pid) {
@@ -88,17 +88,12 @@ TEST(ControlSignals, TermAndHangUpEndTheRunInOrder) {
             EXPECT_EQ(varimux.exitCode(), 128 + signal);
             Entries events = logEntries(folder.read("run.log"), '-');
             EXPECT_EQ(Entries(events.end() - 2, events.end()),
-                      (Entries{hard ? "Stopping server (hard)" : "Stopping server communication",
-                               "Closing log"}));
-            // The end of input reached the server, which ended by it.
+                      (Entries{"Stopping server (hard)", "Closing log"}));
+            // The end of input reached the server, which ended by it; whoever signals
+            // Varimux means the whole run, so the rest of its group ends too, hard stop
+            // or not (a soft one once left it running).
             EXPECT_TRUE(processGone(server));
-            // Only a hard stop ends the rest of the server's group.
-            if (hard) {
-                EXPECT_TRUE(processGone(child));
-            } else {
-                EXPECT_EQ(::kill(static_cast<pid_t>(child), 0), 0);
-                ::kill(static_cast<pid_t>(child), SIGKILL);
-            }
+            EXPECT_TRUE(processGone(child));
         }
     }
 }
@@ -136,13 +131,42 @@ TEST(ControlSignals, WithoutDebuggingSignalsArePassedOnButNotLogged) {
     }
 }
 
+// Ctrl+C not passed on ends the run, and the server with it (it was once left running).
 TEST(ControlSignals, OptionCLeavesCtrlCToItsDefault) {
     ScratchFolder folder;
     VarimuxSession varimux("/c /d 1 " + testServerCommand("signals"), folder.path());
-    varimux.waitForOutput("ready\n");
+    varimux.send("pid\n");
+    const std::string started = varimux.waitForOutput("ready\npid=1\n");
+    const long server = numberAfter(started, "pid=");
+    ASSERT_NE(server, 0);
     signalVarimux(varimux, SIGINT);
-    EXPECT_EQ(varimux.finish(), "ready\n");
+    EXPECT_EQ(varimux.finish(), started);
     EXPECT_EQ(varimux.exitCode(), 128 + SIGINT);
+    EXPECT_TRUE(processGone(server));
+}
+
+// A server that takes no notice of its end of input gets the grace, then its group is
+// ended; a second signal ends it and Varimux at once. Either way none is left running.
+TEST(ControlSignals, ASignalEndsEvenAServerThatIgnoresItsEndOfInput) {
+    for (int signals : {1, 2}) {
+        SCOPED_TRACE(std::to_string(signals) + " signals");
+        ScratchFolder folder;
+        VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
+        varimux.send("pid\n");
+        const std::string started = varimux.waitForOutput("ready\npid=1\n");
+        const long server = numberAfter(started, "pid=");
+        ASSERT_NE(server, 0);
+        for (int i = 0; i < signals; ++i) {
+            signalVarimux(varimux, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(varimux.finish(), started);
+        EXPECT_EQ(varimux.exitCode(), 128 + SIGTERM);
+        EXPECT_TRUE(processGone(server));
+        EXPECT_NE(varimux.errors().find("varimux: "), std::string::npos);
+        EXPECT_NE(folder.read("run.log").find(signals == 1 ? "Closing log" : "Ending at once"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -83,6 +83,13 @@ void echo(const std::string& received) {
         writeOut(bytes);
         return;
     }
+    if (line.rfind("late-exit:", 0) == 0) {
+        // Answers long after the request, then ends with the code given: late-exit:<ms>:<code>.
+        const char* wait = line.c_str() + 10;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(wait)));
+        writeOut("late\n");
+        std::exit(std::atoi(std::strchr(wait, ':') + 1));
+    }
     if (line.rfind("err:", 0) == 0) {
         std::fputs((line.substr(4) + "\n").c_str(), stderr);
         std::fflush(stderr);
@@ -181,6 +188,10 @@ int runTestServer(int argc, char** argv) {
         if (started) writeOut("child " + std::to_string(started->process.processId().value) + "\n");
     }
     writeOut("ready\n");
+    if (mode == "late") {
+        // Starts reading only after longer than any grace.
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+    }
     if (mode == "sleeper") {
         // Reads nothing at all, for longer than any grace.
         std::this_thread::sleep_for(std::chrono::seconds(30));

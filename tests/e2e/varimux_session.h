@@ -40,6 +40,10 @@ class VarimuxSession {
 
     void send(const std::string& bytes);
     void closeInput();
+    // A client that reads late, or that goes away: it stops reading and closes its end.
+    void pauseReading() { client.pauseReading(); }
+    void resumeReading() { client.resumeReading(); }
+    void closeOutput() { client.closeOutput(); }
     // Waits until the client's side has received at least expected's length and
     // returns what arrived; generous timeouts only keep a broken run from hanging.
     std::string waitForOutput(const std::string& expected);

@@ -30,6 +30,9 @@ class LaunchedProcess {
     // Bytes read into buffer; 0 at the end of the stream or after it was closed here.
     std::size_t readOutput(char* buffer, std::size_t capacity);
     std::size_t readErrors(char* buffer, std::size_t capacity);
+    // Waits up to patience for output to read, or its end; true when a read would not
+    // block. A reader that checks this first can give up reading between two waits.
+    bool outputReady(std::chrono::milliseconds patience);
     void closeOutput();
     // The exit code (128 + signal for a POSIX program a signal ended), or none when the
     // program is still running after patience.

@@ -124,6 +124,13 @@ std::size_t LaunchedProcess::readOutput(char* buffer, std::size_t capacity) {
     return readSome(output, buffer, capacity);
 }
 
+bool LaunchedProcess::outputReady(std::chrono::milliseconds patience) {
+    if (output < 0) return true;
+    pollfd watched{static_cast<int>(output), POLLIN, 0};
+    int ready = ::poll(&watched, 1, static_cast<int>(patience.count()));
+    return ready != 0;
+}
+
 std::size_t LaunchedProcess::readErrors(char* buffer, std::size_t capacity) {
     return readSome(errors, buffer, capacity);
 }

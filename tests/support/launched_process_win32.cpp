@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -136,6 +137,19 @@ void LaunchedProcess::closeInput() {
 
 std::size_t LaunchedProcess::readOutput(char* buffer, std::size_t capacity) {
     return readSome(output, buffer, capacity);
+}
+
+bool LaunchedProcess::outputReady(std::chrono::milliseconds patience) {
+    if (output == -1) return true;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        DWORD available = 0;
+        if (!::PeekNamedPipe(asHandle(output), nullptr, 0, nullptr, &available, nullptr) ||
+            available != 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ::Sleep(1);
+    }
 }
 
 std::size_t LaunchedProcess::readErrors(char* buffer, std::size_t capacity) {

@@ -53,6 +53,9 @@ void TestClient::collectOutput() {
             changed.wait(hold, [this] { return !paused || closing; });
             if (closing) break;
         }
+        // Never blocked in a read for long, so a client that closes its end closes it
+        // at once, even while Varimux writes nothing.
+        if (!program.outputReady(std::chrono::milliseconds(20))) continue;
         std::size_t got = program.readOutput(buffer.data(), buffer.size());
         std::lock_guard<std::mutex> hold(lock);
         if (got == 0) break;

@@ -2,17 +2,18 @@
 
 #include <cerrno>
 
-#include "platform/hangup_watch.h"
+#include "platform/output_closed_watch.h"
 
 namespace varimux::platform {
 
-HangupWatch::HangupWatch() = default;
+OutputClosedWatch::OutputClosedWatch() = default;
 
-HangupWatch::~HangupWatch() = default;
+OutputClosedWatch::~OutputClosedWatch() = default;
 
-bool HangupWatch::wait(Handle handle) {
-    // Asking for no event at all leaves only the hang-up to report: a pipe whose writers
-    // have all gone, or a terminal that hung up. A file never reports it.
+bool OutputClosedWatch::wait(Handle handle) {
+    // Asking for no event at all leaves only the end to report: the write end of a pipe
+    // whose readers have all gone reports an error, a terminal that hung up a hang-up. A
+    // file never reports either.
     pollfd watched[2] = {{static_cast<int>(handle), 0, 0}, {wake.readEnd(), POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0) {
@@ -21,12 +22,12 @@ bool HangupWatch::wait(Handle handle) {
             continue;
         }
         if (watched[1].revents != 0) return false;
-        if (watched[0].revents & POLLHUP) return true;
+        if (watched[0].revents & (POLLHUP | POLLERR)) return true;
         if (watched[0].revents != 0) watched[0].fd = -1;
     }
 }
 
-void HangupWatch::cancel() {
+void OutputClosedWatch::cancel() {
     wake.wake();
 }
 

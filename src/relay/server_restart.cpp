@@ -1,0 +1,48 @@
+#include "relay/server_restart.h"
+
+#include <string>
+
+#include "diag/log.h"
+#include "process/server_process.h"
+#include "process/server_start.h"
+#include "relay/run_events.h"
+
+namespace varimux {
+
+namespace {
+// Long enough for main to log the stopped server's end before the new one starts; a
+// stopped server whose output lingers (a process of its group holds it) is not waited for.
+constexpr std::chrono::milliseconds endTakenUpWait{1000};
+}  // namespace
+
+void logServerLetGo(std::uint32_t processId, Log& log) {
+    log.writeLogEntry(eventMark, "Server let go: process " + std::to_string(processId));
+}
+
+bool ServerRestart::prepareStop() {
+    return events.beginStop();
+}
+
+void ServerRestart::stopServerAction() {
+    const ServerStop stopped = server.stop(settings.terminateHard, settings.grace);
+    stoppedServerEnded = stopped.status.has_value();
+    if (stopped.letGoProcessId != 0) logServerLetGo(stopped.letGoProcessId, log);
+    events.stopDone();
+}
+
+bool ServerRestart::startServerAction() {
+    if (!events.beginStart()) return true;
+    // A stopped server that has ended has its end told and its last lines relayed
+    // first, as its output ends at once; one that lingers is not waited for.
+    if (stoppedServerEnded) {
+        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() + endTakenUpWait);
+    }
+    if (startServer(server, settings.command, log, {})) {
+        readNewServer();
+        return true;
+    }
+    events.startFailed();
+    return false;
+}
+
+}  // namespace varimux

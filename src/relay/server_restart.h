@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "platform/command_line.h"
+
+namespace varimux {
+
+class Log;
+class RunEvents;
+class ServerProcess;
+
+// Names a server that a stop let go, still running, in the log.
+void logServerLetGo(std::uint32_t processId, Log& log);
+
+// What a restart needs of the run's settings.
+struct RestartSettings {
+    platform::ServerCommand command;
+    bool terminateHard = false;
+    std::chrono::milliseconds grace;  // for the server to end before a stop lets it go
+};
+
+// Stops the server and starts it again without ending the run. The restart's state is
+// kept by RunEvents; reading the new server is the run loop's, which it is asked for
+// through readNewServer.
+class ServerRestart {
+  public:
+    ServerRestart(ServerProcess& server, RunEvents& events, RestartSettings settings, Log& log,
+                  std::function<void()> readNewServer)
+        : server(server),
+          events(events),
+          settings(std::move(settings)),
+          log(log),
+          readNewServer(std::move(readNewServer)) {}
+
+    // Marks the server as stopping before what the client sent so far reaches it, so
+    // that a server which ends on those lines is taken as stopped, not as ending the run.
+    // False when no server is running to stop: one was stopped already, or the run ends.
+    bool prepareStop();
+    // Stops the server, once prepareStop said there is one to stop.
+    void stopServerAction();
+    // False when a stopped server could not be started again.
+    bool startServerAction();
+
+  private:
+    ServerProcess& server;
+    RunEvents& events;
+    const RestartSettings settings;
+    Log& log;
+    std::function<void()> readNewServer;
+    bool stoppedServerEnded = false;
+};
+
+}  // namespace varimux
