@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -32,10 +33,11 @@ TEST(ClientFaults, AClientThatGoesAwayInTheMiddleOfABurstEndsTheRunInOrder) {
     }
     varimux.closeOutput();
     varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), 0);
+    // The server learns at once that nobody reads, and ends on its broken pipe, as in a
+    // pipeline; its status is the run's (it once ran on past Varimux, which exited 0).
+    EXPECT_EQ(varimux.finish(), 128 + SIGPIPE);
     EXPECT_EQ(lastEvents(folder, 3),
               (Lines{"Client closed", "Stopping server communication", "Closing log"}));
-    // The server the soft stop left behind ends on its broken pipe once Varimux is gone.
     EXPECT_EQ(waitUntilNoneNames(folder.path().string()), std::vector<long>{});
 }
 
