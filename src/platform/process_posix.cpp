@@ -198,6 +198,18 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     return child;
 }
 
+bool programCanBeFound(const ServerCommand& command) {
+    return parseServerCommand(command, locateProgram).has_value();
+}
+
+std::error_code folderProblem(const std::string& name) {
+    if (name.empty()) return {};
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return lastError();
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
 std::string describeCommand(const ServerCommand& command) {
     if (command.words().empty()) return command.text();
     std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);

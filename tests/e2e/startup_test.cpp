@@ -89,11 +89,14 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "  TerminateHard := off\n"
                "  EndLineServer := \\r\\n\n"
                "  EndLineClient := \\n\n"
+               "  WorkingFolder := (none: the folder of the server's program)\n"
                "  MaxTextSize := 4096\n"
-               "Command line: server --quiet\n";
+               "  CommandLine := " +
+               asTranslationValue(testServerCommand()) + "\n";
     };
     const std::string rules =
-        "[Varimux]\nCommandLine := server --quiet\nPriority := high\nCtrl := off\n"
+        "[Varimux]\nCommandLine := " + asTranslationValue(testServerCommand()) +
+        "\nPriority := high\nCtrl := off\n"
         "EndLineServer := \\r\\n\nMaxTextSize := 4096\n"
         "[Client2Server]\nsay := said <string>\nhello := bonjour\n[Client2Client]\nping := pong\n";
     struct Case {
