@@ -44,6 +44,10 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
 // blanks expects.
 std::string describeCommand(const ServerCommand& command);
 
+// After a start failed for want of a file: the interpreter that the program's "#!" line
+// names when it is missing, as a shell names it; empty otherwise.
+std::string missingInterpreter(const ServerCommand& command);
+
 // True when the command names a program that a start would find.
 bool programCanBeFound(const ServerCommand& command);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/io.h"
 #include "platform/priority_posix.h"
 #include "platform/process.h"
@@ -48,23 +49,50 @@ bool isExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-// A name without a slash is looked for along PATH, as a shell would.
-std::string locateProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
+std::error_code lastError() {
+    return std::error_code(errno, std::system_category());
+}
+
+// The first of name's candidates that passes the test: the name itself when it has a
+// slash, otherwise each folder of PATH in turn, as a shell looks.
+template <typename Test>
+std::string searchProgram(const std::string& name, Test passes) {
+    if (name.find('/') != std::string::npos) return passes(name) ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string_view directories = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         std::size_t colon = directories.find(':');
         std::string directory(directories.substr(0, colon));
         std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-        if (isExecutableFile(candidate)) return candidate;
+        if (passes(candidate)) return candidate;
         if (colon == std::string_view::npos) return {};
         directories.remove_prefix(colon + 1);
     }
 }
 
-std::error_code lastError() {
-    return std::error_code(errno, std::system_category());
+std::string locateProgram(const std::string& name) {
+    return searchProgram(name, isExecutableFile);
+}
+
+// When no candidate can be run, the system's reason for the one that is there, as a shell
+// tells it: a folder, a file without execute permission. Nothing there: no such file.
+std::error_code whyNoProgram(const ServerCommand& command) {
+    std::error_code reason = std::make_error_code(std::errc::no_such_file_or_directory);
+    parseServerCommand(command, [&reason](const std::string& name) {
+        return searchProgram(name, [&reason](const std::string& candidate) {
+            struct stat info;
+            if (::stat(candidate.c_str(), &info) != 0) return false;
+            if (S_ISDIR(info.st_mode)) {
+                reason = std::make_error_code(std::errc::is_a_directory);
+            } else if (::access(candidate.c_str(), X_OK) != 0) {
+                reason = lastError();
+            } else {
+                return false;
+            }
+            return true;
+        });
+    });
+    return reason;
 }
 
 struct Pipe {
@@ -145,7 +173,7 @@ void closeOnExecFrom3(int limit) {
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
     std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
     if (!parsed) {
-        reason = std::make_error_code(std::errc::no_such_file_or_directory);
+        reason = whyNoProgram(request.command);
         return std::nullopt;
     }
     std::string program = fullPathName(parsed->program);
@@ -196,6 +224,24 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;
+}
+
+std::string missingInterpreter(const ServerCommand& command) {
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
+    if (!parsed) return {};
+    OpenedFile script = openForReading(parsed->program);
+    if (script.error) return {};
+    // The kernel reads no more of the first line than this either.
+    char head[256];
+    long got = readFile(script.handle.get(), head, sizeof head);
+    std::string_view line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (!line.starts_with("#!")) return {};
+    line = line.substr(2, line.find('\n') - 2);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    std::string interpreter(line.substr(start, line.find_first_of(" \t", start) - start));
+    struct stat info;
+    return ::stat(interpreter.c_str(), &info) == 0 ? std::string() : interpreter;
 }
 
 bool programCanBeFound(const ServerCommand& command) {

@@ -176,6 +176,11 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     return child;
 }
 
+// Windows starts no script by a "#!" line.
+std::string missingInterpreter(const ServerCommand&) {
+    return {};
+}
+
 bool programCanBeFound(const ServerCommand& command) {
     return parseServerCommand(command, locateProgram).has_value();
 }

@@ -127,5 +127,41 @@ TEST(ProgramStart, AFailedStartSaysWhy) {
                        "Error starting server program /nonexistent/program -x: " + reason}));
 }
 
+// What the system said of the program that is there, not that there is none; a missing
+// interpreter is named as shells name it. The client still hears only that the start failed.
+TEST(ProgramStart, AFailedStartGivesTheRealReason) {
+    if (fs::path(testServerProgram()).extension() == ".exe")
+        GTEST_SKIP() << "file modes and #! lines are POSIX matters";
+    ScratchFolder folder;
+    folder.write("plain.sh", "echo hi\n");
+    fs::create_directory(folder.path() / "folder");
+    folder.write("bad.py", "#!/nonexistent/pythn -u\nprint(1)\n");
+    folder.write("garbage",
+                 "\x7f"
+                 "ELF not really\n");
+    for (const char* name : {"bad.py", "garbage"}) {
+        fs::permissions(folder.path() / name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    struct Case {
+        std::string program;
+        std::string reason;
+    } cases[] = {
+        {"./plain.sh", "Permission denied"},
+        {"./folder", "Is a directory"},
+        {"./bad.py", "bad interpreter: /nonexistent/pythn: No such file or directory"},
+        {"./garbage", "Exec format error"},
+        {"./nothere", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        VarimuxSession varimux(Entries{"-l", "run.log", c.program}, folder.path());
+        EXPECT_EQ(varimux.finish(), "Error starting server program.\n") << c.program;
+        EXPECT_EQ(varimux.exitCode(), 1) << c.program;
+        const std::string why = c.program + ": " + c.reason;
+        EXPECT_EQ(varimux.errors(), "varimux: cannot start the server program " + why + "\n");
+        EXPECT_EQ(logEntries(folder.read("run.log"), '-').back(),
+                  "Error starting server program " + why);
+    }
+}
+
 }  // namespace
 }  // namespace e2e
