@@ -126,6 +126,36 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
     }
 }
 
+// The check shows what a run would do, and flags what a run would find missing only once
+// it had started: the program, a file a rule reads or copies, the working folder.
+TEST(Startup, CheckFlagsWhatARunWouldMiss) {
+    ScratchFolder folder;
+    folder.write("here.txt", "x\n");
+    folder.write("rules.ini",
+                 "[Varimux]\nCommandLine := nothere-program -x\nPriority := urgent\n"
+                 "[Client2Server]\nmenu := <readfile> menu.txt\nfound := <readfile> here.txt\n"
+                 "save := <copy> saved.txt game.txt\ntag := <readfile> <string1>\n");
+    VarimuxSession varimux("--check -w nowhere rules.ini", folder.path());
+    const std::string out = varimux.finish();
+    EXPECT_NE(out.find("\n  Priority := (none: 'urgent' is no priority word, so the server "
+                       "follows Varimux)\n"),
+              std::string::npos)
+        << out;
+    const std::string errors = varimux.errors();
+    const std::string unknownWord =
+        "varimux: rules.ini, line 3: the priority 'urgent' is no priority word (low, normal, "
+        "high), so the server follows Varimux's own priority.\n"
+        "varimux: the program of the command line nothere-program -x cannot be found.\n"
+        "varimux: the working folder nowhere cannot be used (";
+    EXPECT_EQ(errors.substr(0, unknownWord.size()), unknownWord) << errors;
+    const std::string rules =
+        "varimux: the rule 'menu' reads with <readfile> menu.txt, which does not exist.\n"
+        "varimux: the rule 'save' copies with <copy> game.txt, which does not exist.\n";
+    EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), rules.size())), rules)
+        << errors;
+    EXPECT_EQ(varimux.exitCode(), 1);
+}
+
 // The failure's log entry names the server and ends with the system's reason, whose
 // words differ between systems; that reason is cut off here. A command line of 260
 // characters or more was once refused unseen; now the system's limit applies.
