@@ -127,6 +127,23 @@ TEST(ProgramStart, AFailedStartSaysWhy) {
                        "Error starting server program /nonexistent/program -x: " + reason}));
 }
 
+// The program's folder is chosen however its path is written in the file, in quotes or
+// not; with quotes it was once Varimux's own folder.
+TEST(ProgramStart, AQuotedProgramPathRunsInItsFolderToo) {
+    ScratchFolder folder;
+    fs::path programFolder = folder.path() / "my srv";
+    fs::path program = copyOfServer(programFolder, "engine");
+    for (const std::string& commandLine :
+         {"\"" + program.string() + "\" --server echo", program.string() + " --server echo"}) {
+        SCOPED_TRACE(commandLine);
+        folder.write("rules.ini",
+                     "[Varimux]\nCommandLine := " + asTranslationValue(commandLine) + "\n");
+        VarimuxSession varimux("-t rules.ini", folder.path());
+        varimux.send("cwd\nquit\n");
+        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    }
+}
+
 // What the system said of the program that is there, not that there is none; a missing
 // interpreter is named as shells name it. The client still hears only that the start failed.
 TEST(ProgramStart, AFailedStartGivesTheRealReason) {
