@@ -30,8 +30,12 @@ bool isPathSeparator(char c) {
 std::string fullPathName(const std::string& name) {
     if (name.empty()) return {};
     if (name.front() == '/') return name;
-    std::string directory(4096, '\0');
-    if (::getcwd(directory.data(), directory.size()) == nullptr) return {};
+    // A folder may lie deeper than any buffer we could guess.
+    std::string directory(256, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        directory.resize(directory.size() * 2);
+    }
     directory.resize(directory.find('\0'));
     return directory + (directory.back() == '/' ? "" : "/") + name;
 }
@@ -176,7 +180,11 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         reason = whyNoProgram(request.command);
         return std::nullopt;
     }
-    std::string program = fullPathName(parsed->program);
+    // A program found from Varimux's own folder stays as found when the server starts
+    // there too: as for a shell, a folder deeper than the system's path limit still starts
+    // ./server. Only a server that changes folder needs the program's full path.
+    std::string program =
+        request.workingDirectory.empty() ? parsed->program : fullPathName(parsed->program);
     std::vector<char*> arguments;
     for (std::string& argument : parsed->arguments)
         arguments.push_back(argument.data());

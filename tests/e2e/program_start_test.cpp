@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,26 @@ TEST(ProgramStart, AQuotedProgramPathRunsInItsFolderToo) {
         varimux.send("cwd\nquit\n");
         EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
     }
+}
+
+// A relative program starts from a folder deeper than the system's path limit, as it does
+// from a shell; once the program's full path was taken with a buffer of that limit.
+TEST(ProgramStart, ARelativeProgramStartsInAVeryDeepFolder) {
+    if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
+        GTEST_SKIP() << "the shell makes the deep folder, one step at a time";
+    ScratchFolder folder;
+    const std::string step(200, 'd');
+    std::string script = "cd '" + folder.path().string() + "'";
+    for (int depth = 0; depth < 25; ++depth)
+        script += " && mkdir " + step + " && cd -P " + step;
+    script += " && printf '#!/bin/sh\\necho deep\\n' >srv.sh && chmod +x srv.sh && '" +
+              std::string(VARIMUX_BINARY) + "' ./srv.sh </dev/null >'" + folder.file("out") +
+              "' 2>'" + folder.file("err") + "'; echo $? >'" + folder.file("code") + "'; cd '" +
+              folder.path().string() + "' && rm -rf " + step;
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(folder.read("out"), "deep\n");
+    EXPECT_EQ(folder.read("err"), "");
+    EXPECT_EQ(folder.read("code"), "0\n");
 }
 
 // What the system said of the program that is there, not that there is none; a missing
