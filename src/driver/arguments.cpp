@@ -1,13 +1,24 @@
 #include "driver/arguments.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "driver/settings_table.h"
 
 namespace varimux {
 
 namespace {
+
+// Long options that ask for something other than a run.
+constexpr std::pair<std::string_view, ArgumentsRequest> modes[] = {
+    {"help", ArgumentsRequest::help},
+    {"version", ArgumentsRequest::version},
+    {"check", ArgumentsRequest::check},
+    {"translate", ArgumentsRequest::translate},
+};
 
 class Scanner {
   public:
@@ -67,15 +78,13 @@ class Scanner {
         std::optional<std::string> glued;
         if (equals != std::string_view::npos) glued = std::string(option.substr(equals + 1));
         const Setting* setting = settingWithLongName(name);
-        const bool isMode =
-            name == "help" || name == "version" || name == "check" || name == "translate";
+        const auto mode = std::find_if(std::begin(modes), std::end(modes),
+                                       [&](const auto& m) { return m.first == name; });
+        const bool isMode = mode != std::end(modes);
         if (!setting && !isMode) return unknown(spelling);
         if (glued && (isMode || setting->valueName.empty()))
             return usageError("the option " + spelling + " takes no value.");
-        if (name == "help") return request(ArgumentsRequest::help);
-        if (name == "version") return request(ArgumentsRequest::version);
-        if (name == "check") return mode(ArgumentsRequest::check);
-        if (name == "translate") return mode(ArgumentsRequest::translate);
+        if (isMode) return ask(mode->second);
         if (setting->valueName.empty()) return give(*setting, spelling, std::nullopt);
         give(*setting, spelling, glued ? glued : nextWord(spelling));
     }
@@ -84,7 +93,7 @@ class Scanner {
     void letters(const std::string& word) {
         for (std::size_t at = 1; at < word.size() && !done(); ++at) {
             const std::string spelling = std::string("-") + word[at];
-            if (word[at] == 'h') return request(ArgumentsRequest::help);
+            if (word[at] == 'h') return ask(ArgumentsRequest::help);
             const Setting* setting = settingWithLetter(word[at]);
             if (!setting) return unknown(spelling);
             if (setting->valueName.empty()) {
@@ -113,13 +122,14 @@ class Scanner {
         settings.given.push_back({&setting, spelling, value.value_or(""), std::move(doubt), false});
     }
 
-    void mode(ArgumentsRequest asked) {
-        if (result.request != ArgumentsRequest::run && result.request != asked)
+    // Help and the version end the scan; a check or a translation lets it go on.
+    void ask(ArgumentsRequest asked) {
+        const bool goesOn =
+            asked == ArgumentsRequest::check || asked == ArgumentsRequest::translate;
+        if (goesOn && result.request != ArgumentsRequest::run && result.request != asked)
             return usageError("--check and --translate cannot be given together.");
         result.request = asked;
     }
-
-    void request(ArgumentsRequest asked) { result.request = asked; }
 
     void unknown(const std::string& spelling) { usageError("unknown option " + spelling + "."); }
 
