@@ -43,7 +43,7 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
     if (name.empty() || name.find("<string") != std::string::npos) return;
     TextFile file;
     if (file.open(name) || !platform::namesNoFile(file.openFailure())) return;
-    warnings.push_back("the rule '" + escaped(key) + "' " + std::string(action) + " " + name +
+    warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " + name +
                        ", which does not exist.");
 }
 

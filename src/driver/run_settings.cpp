@@ -37,7 +37,7 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
         const Setting* setting = settingWithKey(pair.key);
         if (setting == nullptr) {
             warnings.push_back(
-                {pair.line, "'" + pair.key + "' is no [Varimux] setting and is ignored"});
+                {pair.line, quoted(pair.key) + " is no [Varimux] setting and is ignored"});
             continue;
         }
         auto found = std::find_if(assigned.begin(), assigned.end(),

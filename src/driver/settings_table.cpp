@@ -11,13 +11,6 @@ namespace varimux {
 
 namespace {
 
-// Built by appending: GCC 12 at -O3 takes "'" + text for an overlapping copy.
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result.append(text).push_back('\'');
-    return result;
-}
-
 bool isDecimalNumber(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }

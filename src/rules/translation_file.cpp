@@ -14,13 +14,6 @@ constexpr std::size_t lineBufferSize = 512;
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Built by appending: GCC 12 at -O3 takes "'" + text for an overlapping copy.
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result.append(text).push_back('\'');
-    return result;
-}
-
 std::string decodedValue(std::string_view text) {
     std::string value = trim(text);
     decodeEscapes(value.data());
