@@ -167,7 +167,9 @@ void closeOnExecFrom3(int limit) {
         reportFailure(failureReport);
     }
     closeOnExecFrom3(descriptors);
-    if (directory != nullptr) (void)!::chdir(directory);
+    // A server in some other folder than the one asked for would read and write the
+    // wrong files: the start fails instead, as CreateProcess's does.
+    if (directory != nullptr && ::chdir(directory) != 0) reportFailure(failureReport);
     ::execv(program, arguments);
     reportFailure(failureReport);
 }
