@@ -33,8 +33,10 @@ void appendStamp(std::string& out, char mark, std::uint32_t elapsedMs) {
 
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
     appendStamp(out, mark, elapsedMs);
-    // Every LF ends a line of the file with CR LF; a CR already in front of it stays
-    // the only one, and a CR elsewhere is kept as it is.
+    // Every LF ends a line of the file with the system's own line end, as a text file
+    // would: where that is CR LF, a CR already in front of the LF stays the only one. A
+    // CR elsewhere is kept as it is.
+    const bool withCr = std::string_view(platform::textLineEnd) == "\r\n";
     for (std::size_t i = 0; i < text.size();) {
         std::size_t lf = text.find('\n', i);
         if (lf == std::string_view::npos) {
@@ -42,11 +44,11 @@ void appendLogEntry(std::string& out, char mark, std::string_view text, std::uin
             break;
         }
         out.append(text.substr(i, lf - i));
-        if (lf == 0 || text[lf - 1] != '\r') out += '\r';
+        if (withCr && (lf == 0 || text[lf - 1] != '\r')) out += '\r';
         out += '\n';
         i = lf + 1;
     }
-    if (text.empty() || text.back() != '\n') out += "\r\n";
+    if (text.empty() || text.back() != '\n') out += platform::textLineEnd;
 }
 
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {

@@ -17,7 +17,7 @@ inline constexpr char clientMark = '>';
 inline constexpr char serverMark = '<';
 inline constexpr char eventMark = '-';
 
-// One entry as it lands in the file: "s.mmm: m " and the text with CR LF line ends.
+// One entry as it lands in the file: "s.mmm: m " and the text with the system's line ends.
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs);
 // The same entry added to the end of out.
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs);

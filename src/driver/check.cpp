@@ -1,11 +1,15 @@
 #include "driver/check.h"
 
-#include <cstdio>
-
 #include "diag/tell_user.h"
+#include "diag/text_file.h"
 #include "driver/rules_file.h"
+#include "driver/settings_table.h"
 #include "driver/warnings.h"
+#include "platform/files.h"
 #include "platform/io.h"
+#include "platform/process.h"
+#include "rules/requested_action.h"
+#include "rules/text_utils.h"
 
 namespace varimux {
 
@@ -13,39 +17,7 @@ namespace {
 
 constexpr int exitNothingToWarn = 0;
 constexpr int exitWarned = 1;
-
-}  // namespace
-
-std::string escaped(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        switch (c) {
-            case '\n':
-                shown += "\\n";
-                break;
-            case '\r':
-                shown += "\\r";
-                break;
-            case '\t':
-                shown += "\\t";
-                break;
-            case '\\':
-                shown += "\\\\";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    char code[5];
-                    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
-                    shown += code;
-                } else {
-                    shown += c;
-                }
-        }
-    }
-    return shown;
-}
-
-namespace {
+constexpr int exitUsageError = 2;
 
 std::string ruleCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " rule" : " rules");
@@ -63,8 +35,41 @@ std::string relaySection(const char* name, const TranslationTable& table) {
            std::to_string(stringTagRules(table)) + " with string tags\n";
 }
 
-std::string orNone(const std::string& text, const char* none) {
-    return text.empty() ? none : escaped(text);
+// A file an action reads that is not there now; one a string tag names is known only in a
+// run. Relative names are taken against the current folder, as the run takes them.
+void warnOfMissingSource(const std::string& key, std::string_view action, std::string name,
+                         std::vector<std::string>& warnings) {
+    name = trim(name);
+    if (name.empty() || name.find("<string") != std::string::npos) return;
+    TextFile file;
+    if (file.open(name) || !platform::namesNoFile(file.openFailure())) return;
+    warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " + name +
+                       ", which does not exist.");
+}
+
+// What a run would find missing only once it had started.
+std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
+    std::vector<std::string> warnings;
+    if (!trim(settings.commandLine).empty() &&
+        !platform::programCanBeFound(serverCommand(settings))) {
+        warnings.push_back("the program of the command line " + settings.commandLine +
+                           " cannot be found.");
+    }
+    if (std::error_code problem = platform::folderProblem(settings.workingFolder)) {
+        warnings.push_back(folderRefusal(settings.workingFolder, problem) + ".");
+    }
+    for (const TranslationTable* table : {&rules.client2Server, &rules.server2Client}) {
+        for (const auto& [key, replacement] : *table) {
+            const RequestedAction action = requestedAction(replacement);
+            if (action.kind == ActionKind::readFile) {
+                warnOfMissingSource(key, "reads with <readfile>", std::string(action.rest),
+                                    warnings);
+            } else if (action.kind == ActionKind::copyFile && table == &rules.client2Server) {
+                warnOfMissingSource(key, "copies with <copy>", getToken(replacement, 3), warnings);
+            }
+        }
+    }
+    return warnings;
 }
 
 }  // namespace
@@ -72,11 +77,19 @@ std::string orNone(const std::string& text, const char* none) {
 std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
                                           bool mayBeMissing) {
     rules = loadTranslationFile(settings.translationFile, mayBeMissing);
-    applySettingsKeys(rules.settings, settings);
+    std::vector<LoadWarning> fromSettings = applyFileSettings(rules.settings, settings);
+    rules.warnings.insert(rules.warnings.end(), fromSettings.begin(), fromSettings.end());
     std::vector<std::string> warnings = startupWarnings(settings, rules);
     for (const std::string& warning : warnings)
         tellUser(warning);
     return warnings;
+}
+
+bool namedFileReadable(const std::string& name) {
+    TextFile file;
+    if (file.open(name)) return true;
+    tellUser(name + ": cannot be read (" + reasonText(file.openFailure()) + ").");
+    return false;
 }
 
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
@@ -86,26 +99,27 @@ std::string checkSummary(const RunSettings& settings, const TranslationRules& ru
     summary += "[Client2Client]: " + ruleCount(rules.client2Client.size()) + "\n";
     summary += "[Server2Server]: " + ruleCount(rules.server2Server.size()) + "\n";
     summary += "Settings in force:\n";
-    summary +=
-        "  Priority := " + orNone(settings.priority, "(none: the server follows Varimux)") + "\n";
-    summary += "  Debug := " + std::to_string(settings.debug) + "\n";
-    summary += "  Log := " + orNone(settings.logFile, "(none)") + "\n";
-    summary += std::string("  Ctrl := ") + (settings.passCtrl ? "on" : "off") + "\n";
-    summary += std::string("  TerminateHard := ") + (settings.terminateHard ? "on" : "off") + "\n";
-    summary += "  EndLineServer := " + escaped(settings.endLineServer) + "\n";
-    summary += "  EndLineClient := " + escaped(settings.endLineClient) + "\n";
-    summary += "  MaxTextSize := " + std::to_string(settings.maxTextSize) + "\n";
-    summary +=
-        "Command line: " + orNone(settings.commandLine, "(none: a run would only show its usage)") +
-        "\n";
+    for (const Setting& setting : settingsTable()) {
+        if (!setting.key.empty())
+            summary += "  " + std::string(setting.key) + " := " + setting.show(settings) + "\n";
+    }
     return summary;
 }
 
-int checkTranslationFile(const std::vector<std::string>& arguments) {
-    RunSettings settings;
-    if (arguments.size() > 2) settings.translationFile = arguments[2];
+int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands) {
+    if (operands.size() > 1) {
+        tellUser("--check takes one translation file, not " + std::to_string(operands.size()) +
+                 ".");
+        return exitUsageError;
+    }
+    if (!operands.empty()) settings.translationFile = operands.front();
+    if (!namedFileReadable(settings.translationFile)) return exitUsageError;
     TranslationRules rules;
-    const std::vector<std::string> warnings = loadAsRunAndWarn(settings, rules, false);
+    std::vector<std::string> warnings = loadAsRunAndWarn(settings, rules, false);
+    for (const std::string& warning : missingThings(settings, rules)) {
+        tellUser(warning);
+        warnings.push_back(warning);
+    }
     platform::writeAll(platform::standardOutput(), checkSummary(settings, rules));
     return warnings.empty() ? exitNothingToWarn : exitWarned;
 }

@@ -6,10 +6,9 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "diag/tell_user.h"
-#include "driver/check.h"
 #include "driver/run_loop.h"
 #include "driver/run_settings.h"
-#include "driver/translate.h"
+#include "driver/settle_run.h"
 #include "driver/warnings.h"
 #include "platform/clock.h"
 #include "platform/io.h"
@@ -26,28 +25,18 @@ namespace varimux {
 
 namespace {
 
-constexpr int exitOk = 0;
 constexpr int exitServerNotStarted = 1;
 
 }  // namespace
 
 int runVarimux(const std::vector<std::string>& arguments) {
-    if (arguments.size() > 1 && arguments[1] == "--check") return checkTranslationFile(arguments);
-    if (arguments.size() > 1 && arguments[1] == "--translate") return translateLines(arguments);
     platform::ignoreBrokenPipes();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;
 
     RunSettings settings;
-    ArgumentScan scan = scanArguments(arguments, settings);
-    if (scan.request != ArgumentsRequest::run) return answerWithoutRunning(scan);
-    // The default file is optional; one named with /t is meant to be there.
     TranslationRules rules;
-    loadAsRunAndWarn(settings, rules, settings.translationFile == RunSettings().translationFile);
-    if (settings.commandLine.empty()) {
-        platform::writeAll(platform::standardOutput(), usageText);
-        return exitOk;
-    }
+    if (std::optional<int> answered = settleRun(arguments, settings, rules)) return *answered;
 
     DebugConsole console;
     if (settings.debug != 0) console.open();

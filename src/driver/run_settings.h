@@ -11,6 +11,18 @@
 
 namespace varimux {
 
+struct Setting;
+
+// A setting the command line gave, as it was spelt, so that the file's key that replaces
+// it can say so, and a doubtful value is told only while it is in force.
+struct GivenOption {
+    const Setting* setting = nullptr;
+    std::string spelling;  // the option as written ("-l", "/l", "--log"), or "the command line"
+    std::string value;
+    std::string doubt;      // what the value's reader had to say about it; empty: nothing
+    bool replaced = false;  // a key of the file set the setting again
+};
+
 // The run's settings: defaults, then the options, then the translation file's
 // "[Varimux]" section. Read-only once the run has started.
 struct RunSettings {
@@ -31,6 +43,8 @@ struct RunSettings {
     std::vector<std::string> commandWords;
     std::string commandLine;
     std::size_t maxTextSize = defaultMaxTextSize;
+    // In the order given.
+    std::vector<GivenOption> given;
 };
 
 // What the relay of lines reads of the settings.
@@ -39,25 +53,10 @@ RelaySettings relaySettings(const RunSettings& settings);
 // The server's command: the argument words as they are, or the file's text, trimmed.
 platform::ServerCommand serverCommand(const RunSettings& settings);
 
-// What the arguments ask of the program besides the settings.
-enum class ArgumentsRequest { run, help, version, missingValue };
-
-struct ArgumentScan {
-    ArgumentsRequest request = ArgumentsRequest::run;
-    std::string option;  // the option whose value is missing
-};
-
-// Reads the options; "--" or the first word that is not one starts the server command
-// line. A request for help or the version ends the scan.
-ArgumentScan scanArguments(const std::vector<std::string>& arguments, RunSettings& settings);
-
-// Keys of the file replace whatever the options gave.
-void applySettingsKeys(const SettingsKeys& keys, RunSettings& settings);
-
-// Writes what a request other than a run asks for; returns the exit code.
-int answerWithoutRunning(const ArgumentScan& scan);
-
-extern const char* const usageText;
-extern const char* const helpText;
+// Reads the file's "[Varimux]" pairs over what the options gave: every key replaces its
+// setting, the last one in force. Gives what a person should know: a key that is no
+// setting, a value that does not do what it seems, an option that a key replaced.
+std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs,
+                                           RunSettings& settings);
 
 }  // namespace varimux

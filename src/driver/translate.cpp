@@ -7,6 +7,7 @@
 #include "diag/tell_user.h"
 #include "driver/check.h"
 #include "driver/run_settings.h"
+#include "driver/settings_table.h"
 #include "platform/clock.h"
 #include "platform/io.h"
 #include "process/server_process.h"
@@ -86,17 +87,17 @@ class TranslationReport final : public LineSink, private LineObserver {
 
 }  // namespace
 
-int translateLines(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 3 || arguments.size() > 4 ||
-        (arguments[2] != "client" && arguments[2] != "server")) {
+int translateLines(RunSettings& settings, const std::vector<std::string>& operands) {
+    if (operands.empty() || operands.size() > 2 ||
+        (operands[0] != "client" && operands[0] != "server")) {
         tellUser("--translate needs the side the lines come from: client or server.");
         platform::writeAll(platform::standardError(), translateUsage);
         return exitUsageError;
     }
+    if (operands.size() > 1) settings.translationFile = operands[1];
+    if (!namedFileReadable(settings.translationFile)) return exitUsageError;
     platform::ignoreBrokenPipes();
-    const bool fromClient = arguments[2] == "client";
-    RunSettings settings;
-    if (arguments.size() > 3) settings.translationFile = arguments[3];
+    const bool fromClient = operands[0] == "client";
     TranslationRules rules;
     loadAsRunAndWarn(settings, rules, false);
 
@@ -114,7 +115,7 @@ int translateLines(const std::vector<std::string>& arguments) {
     LineHandler handler(fromClient ? clientDirection(rules) : serverDirection(rules), relay,
                         rules.stringTagsPresent, writer, console, log,
                         fromClient ? &restart : nullptr);
-    TranslationReport report(arguments[2], handler);
+    TranslationReport report(operands[0], handler);
 
     LineReader reader;
     std::promise<void> ended;

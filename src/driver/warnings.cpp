@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "diag/tell_user.h"
-#include "process/priorities.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -11,21 +10,6 @@ namespace varimux {
 std::vector<std::string> startupWarnings(const RunSettings& settings,
                                          const TranslationRules& rules) {
     std::vector<LoadWarning> found = rules.warnings;
-    std::vector<std::string> fromOptions;
-    if (!settings.priority.empty() && !resolvePriorityWord(settings.priority)) {
-        const std::string text = "the priority '" + settings.priority +
-                                 "' is no priority word (low, normal, high), so the server "
-                                 "follows Varimux's own priority";
-        if (rules.settings.priority) {
-            found.push_back({rules.settings.priorityLine, text});
-        } else {
-            fromOptions.push_back("/p: " + text + ".");
-        }
-    }
-    // A Debug value from the file was judged where it stands.
-    if (!rules.settings.debug && (settings.debug < 0 || settings.debug > 3)) {
-        fromOptions.push_back("/d takes 0, 1, 2 or 3, not " + std::to_string(settings.debug) + ".");
-    }
     std::stable_sort(found.begin(), found.end(),
                      [](const LoadWarning& a, const LoadWarning& b) { return a.line < b.line; });
     std::vector<std::string> warnings;
@@ -35,8 +19,21 @@ std::vector<std::string> startupWarnings(const RunSettings& settings,
             warning.line == 0 ? file : file + ", line " + std::to_string(warning.line);
         warnings.push_back(where + ": " + warning.text + ".");
     }
-    warnings.insert(warnings.end(), fromOptions.begin(), fromOptions.end());
+    // An option's value is judged only while it is in force: not once the file replaced
+    // it, nor when the same option came again.
+    const auto& given = settings.given;
+    for (auto option = given.begin(); option != given.end(); ++option) {
+        const bool givenAgain = std::any_of(option + 1, given.end(), [&](const GivenOption& later) {
+            return later.setting == option->setting;
+        });
+        if (!option->doubt.empty() && !option->replaced && !givenAgain)
+            warnings.push_back(option->spelling + ": " + option->doubt + ".");
+    }
     return warnings;
+}
+
+std::string folderRefusal(const std::string& folder, std::error_code reason) {
+    return "the working folder " + folder + " cannot be used (" + reasonText(reason) + ")";
 }
 
 std::string logNotOpened(const std::string& name, std::error_code reason) {

@@ -15,6 +15,9 @@ namespace varimux {
 std::vector<std::string> startupWarnings(const RunSettings& settings,
                                          const TranslationRules& rules);
 
+// Why the server cannot start in the folder given to -w or WorkingFolder.
+std::string folderRefusal(const std::string& folder, std::error_code reason);
+
 std::string logNotOpened(const std::string& name, std::error_code reason);
 
 }  // namespace varimux

@@ -36,6 +36,10 @@ long readFile(Handle handle, char* buffer, std::size_t capacity);
 // without set-user-ID, set-group-ID and sticky bits.
 std::error_code copyFile(const std::string& source, const std::string& destination);
 
+// The line end of a text file on this system: what a text file opened by a program ends
+// its lines with.
+extern const char* const textLineEnd;
+
 // True when the failure is that no file has the name.
 bool namesNoFile(std::error_code reason);
 

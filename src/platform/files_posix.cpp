@@ -114,6 +114,8 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     return {};
 }
 
+const char* const textLineEnd = "\n";
+
 bool namesNoFile(std::error_code reason) {
     return reason == std::errc::no_such_file_or_directory;
 }

@@ -73,6 +73,8 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     return {};
 }
 
+const char* const textLineEnd = "\r\n";
+
 bool namesNoFile(std::error_code reason) {
     if (reason.category() != std::system_category())
         return reason == std::errc::no_such_file_or_directory;

@@ -44,6 +44,17 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
 // blanks expects.
 std::string describeCommand(const ServerCommand& command);
 
+// After a start failed for want of a file: the interpreter that the program's "#!" line
+// names when it is missing, as a shell names it; empty otherwise.
+std::string missingInterpreter(const ServerCommand& command);
+
+// True when the command names a program that a start would find.
+bool programCanBeFound(const ServerCommand& command);
+
+// No error for a folder a server can start in, or an empty name (Varimux's own);
+// otherwise the system's reason, "not a directory" for a file.
+std::error_code folderProblem(const std::string& name);
+
 // Ending a program's file name, as the system's program search adds it.
 extern const char* const executableSuffix;
 // name made absolute against the current directory; empty on failure.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/io.h"
 #include "platform/priority_posix.h"
 #include "platform/process.h"
@@ -29,8 +30,12 @@ bool isPathSeparator(char c) {
 std::string fullPathName(const std::string& name) {
     if (name.empty()) return {};
     if (name.front() == '/') return name;
-    std::string directory(4096, '\0');
-    if (::getcwd(directory.data(), directory.size()) == nullptr) return {};
+    // A folder may lie deeper than any buffer we could guess.
+    std::string directory(256, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        directory.resize(directory.size() * 2);
+    }
     directory.resize(directory.find('\0'));
     return directory + (directory.back() == '/' ? "" : "/") + name;
 }
@@ -48,23 +53,50 @@ bool isExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-// A name without a slash is looked for along PATH, as a shell would.
-std::string locateProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
+std::error_code lastError() {
+    return std::error_code(errno, std::system_category());
+}
+
+// The first of name's candidates that passes the test: the name itself when it has a
+// slash, otherwise each folder of PATH in turn, as a shell looks.
+template <typename Test>
+std::string searchProgram(const std::string& name, Test passes) {
+    if (name.find('/') != std::string::npos) return passes(name) ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string_view directories = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         std::size_t colon = directories.find(':');
         std::string directory(directories.substr(0, colon));
         std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-        if (isExecutableFile(candidate)) return candidate;
+        if (passes(candidate)) return candidate;
         if (colon == std::string_view::npos) return {};
         directories.remove_prefix(colon + 1);
     }
 }
 
-std::error_code lastError() {
-    return std::error_code(errno, std::system_category());
+std::string locateProgram(const std::string& name) {
+    return searchProgram(name, isExecutableFile);
+}
+
+// When no candidate can be run, the system's reason for the one that is there, as a shell
+// tells it: a folder, a file without execute permission. Nothing there: no such file.
+std::error_code whyNoProgram(const ServerCommand& command) {
+    std::error_code reason = std::make_error_code(std::errc::no_such_file_or_directory);
+    parseServerCommand(command, [&reason](const std::string& name) {
+        return searchProgram(name, [&reason](const std::string& candidate) {
+            struct stat info;
+            if (::stat(candidate.c_str(), &info) != 0) return false;
+            if (S_ISDIR(info.st_mode)) {
+                reason = std::make_error_code(std::errc::is_a_directory);
+            } else if (::access(candidate.c_str(), X_OK) != 0) {
+                reason = lastError();
+            } else {
+                return false;
+            }
+            return true;
+        });
+    });
+    return reason;
 }
 
 struct Pipe {
@@ -135,7 +167,9 @@ void closeOnExecFrom3(int limit) {
         reportFailure(failureReport);
     }
     closeOnExecFrom3(descriptors);
-    if (directory != nullptr) (void)!::chdir(directory);
+    // A server in some other folder than the one asked for would read and write the
+    // wrong files: the start fails instead, as CreateProcess's does.
+    if (directory != nullptr && ::chdir(directory) != 0) reportFailure(failureReport);
     ::execv(program, arguments);
     reportFailure(failureReport);
 }
@@ -145,10 +179,14 @@ void closeOnExecFrom3(int limit) {
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
     std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
     if (!parsed) {
-        reason = std::make_error_code(std::errc::no_such_file_or_directory);
+        reason = whyNoProgram(request.command);
         return std::nullopt;
     }
-    std::string program = fullPathName(parsed->program);
+    // A program found from Varimux's own folder stays as found when the server starts
+    // there too: as for a shell, a folder deeper than the system's path limit still starts
+    // ./server. Only a server that changes folder needs the program's full path.
+    std::string program =
+        request.workingDirectory.empty() ? parsed->program : fullPathName(parsed->program);
     std::vector<char*> arguments;
     for (std::string& argument : parsed->arguments)
         arguments.push_back(argument.data());
@@ -196,6 +234,36 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     child.stdoutRead = std::move(fromChild.readEnd);
     child.stdinWrite = std::move(toChild.writeEnd);
     return child;
+}
+
+std::string missingInterpreter(const ServerCommand& command) {
+    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
+    if (!parsed) return {};
+    OpenedFile script = openForReading(parsed->program);
+    if (script.error) return {};
+    // The kernel reads no more of the first line than this either.
+    char head[256];
+    long got = readFile(script.handle.get(), head, sizeof head);
+    std::string_view line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (!line.starts_with("#!")) return {};
+    line = line.substr(2, line.find('\n') - 2);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    std::string interpreter(line.substr(start, line.find_first_of(" \t", start) - start));
+    struct stat info;
+    return ::stat(interpreter.c_str(), &info) == 0 ? std::string() : interpreter;
+}
+
+bool programCanBeFound(const ServerCommand& command) {
+    return parseServerCommand(command, locateProgram).has_value();
+}
+
+std::error_code folderProblem(const std::string& name) {
+    if (name.empty()) return {};
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return lastError();
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+    return {};
 }
 
 std::string describeCommand(const ServerCommand& command) {

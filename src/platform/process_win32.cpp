@@ -176,6 +176,24 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     return child;
 }
 
+// Windows starts no script by a "#!" line.
+std::string missingInterpreter(const ServerCommand&) {
+    return {};
+}
+
+bool programCanBeFound(const ServerCommand& command) {
+    return parseServerCommand(command, locateProgram).has_value();
+}
+
+std::error_code folderProblem(const std::string& name) {
+    if (name.empty()) return {};
+    DWORD attributes = ::GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::error_code(ERROR_DIRECTORY, std::system_category());
+    return {};
+}
+
 std::string describeCommand(const ServerCommand& command) {
     if (command.words().empty()) return command.text();
     std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);

@@ -21,6 +21,15 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 std::optional<ProgramFile> findProgramFile(const std::string& commandLine) {
+    // A path in quotes names its program wholly; the folder is chosen as for one without.
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        const std::size_t close = commandLine.find('"', 1);
+        if (close == std::string::npos) return std::nullopt;
+        std::optional<ProgramFile> found = findProgramFile(commandLine.substr(1, close - 1));
+        if (!found || found->rest != "") return std::nullopt;
+        found->rest = commandLine.substr(close + 1);
+        return found;
+    }
     // No length limit of our own: a name too long for the system is simply not found.
     const std::string full = platform::fullPathName(commandLine);
     std::string work = full;

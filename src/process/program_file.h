@@ -14,9 +14,9 @@ struct ProgramFile {
     bool operator==(const ProgramFile&) const = default;
 };
 
-// The program file that an unquoted command line names, even when the program's path
-// holds blanks: the longest leading part that names a file, cut back at blanks; none
-// when no part does.
+// The program file that a command line names, even when the program's path holds blanks:
+// the path in the double quotes it starts with, or else the longest leading part that
+// names a file, cut back at blanks; none when no part does.
 std::optional<ProgramFile> findProgramFile(const std::string& commandLine);
 
 }  // namespace varimux

@@ -7,6 +7,7 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "diag/tell_user.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "process/server_process.h"
 #include "rules/text_utils.h"
@@ -24,7 +25,13 @@ bool startServer(ServerProcess& server, const platform::ServerCommand& command, 
     std::error_code reason;
     if (server.start(command, reason) != 0) return true;
     server.stop(false, std::chrono::milliseconds(0));
-    std::string why = described + ": " + reasonText(reason);
+    std::string why = described + ": ";
+    // The system blames the script for its missing interpreter; a shell names the latter.
+    if (platform::namesNoFile(reason)) {
+        std::string interpreter = platform::missingInterpreter(command);
+        if (!interpreter.empty()) why += "bad interpreter: " + interpreter + ": ";
+    }
+    why += reasonText(reason);
     tellUser("cannot start the server program " + why);
     log.writeLogEntry(eventMark, "Error starting server program " + why);
     return false;

@@ -101,4 +101,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string quoted(std::string_view text) {
+    // Built by appending: GCC 12 at -O3 takes "'" + text for an overlapping copy.
+    std::string result = "'";
+    result.append(text).push_back('\'');
+    return result;
+}
+
 }  // namespace varimux

@@ -23,6 +23,9 @@ char* trimInPlace(char* buffer);
 // byte; no digits give 0.
 int parseWholeNumber(std::string_view text);
 
+// The text in single quotes, as a message names a word it quotes.
+std::string quoted(std::string_view text);
+
 // Compares two texts with ASCII letters folded to one case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

@@ -14,22 +14,11 @@ constexpr std::size_t lineBufferSize = 512;
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Built by appending: GCC 12 at -O3 takes "'" + text for an overlapping copy.
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result.append(text).push_back('\'');
-    return result;
-}
-
 std::string decodedValue(std::string_view text) {
     std::string value = trim(text);
     decodeEscapes(value.data());
     value.resize(std::strlen(value.c_str()));
     return value;
-}
-
-bool isDecimalNumber(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
@@ -76,9 +65,14 @@ void TranslationLoader::readStrippedLine(std::string_view line) {
              "[Client2Client], [Server2Server] and [Varimux]), so " +
              (section == Section::none ? "the lines after it are ignored"
                                        : "the lines after it join the section above"));
+        outsideToldOf = true;
         return;
     }
-    if (section == Section::none) return;
+    if (section == Section::none) {
+        if (!outsideToldOf) warn("the lines before the first section header are ignored");
+        outsideToldOf = true;
+        return;
+    }
     if (separator == std::string_view::npos) {
         warn("the line has no ':=' and is ignored");
         return;
@@ -100,58 +94,13 @@ void TranslationLoader::addPair(const std::string& key, std::string value) {
             if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
             break;
         case Section::settings:
-            assignSetting(key, std::move(value));
+            rules.settings.push_back({lineNumber, key, std::move(value)});
             return;
         default:
             break;
     }
     // An empty key would match at every position of every line.
     if (!key.empty()) ruleTable().add(key, std::move(value));
-}
-
-void TranslationLoader::assignSetting(std::string_view key, std::string value) {
-    SettingsKeys& settings = rules.settings;
-    const auto truthValue = [&](std::optional<bool>& field) {
-        if (!isKnownTruthWord(value)) {
-            warn(quoted(value) + " is no yes/no word (true, false, on, off, 1, 0), so " +
-                 std::string(key) + " counts as " + (parseBool(value) ? "true" : "false"));
-        }
-        field = parseBool(value);
-    };
-    if (equalsIgnoringCase(key, "Priority")) {
-        settings.priority = std::move(value);
-        settings.priorityLine = lineNumber;
-    } else if (equalsIgnoringCase(key, "CommandLine")) {
-        settings.commandLine = std::move(value);
-    } else if (equalsIgnoringCase(key, "Debug")) {
-        settings.debug = parseWholeNumber(value);
-        if (!isDecimalNumber(value) || *settings.debug > 3) {
-            warn("Debug takes 0, 1, 2 or 3, not " + quoted(value) + "; it counts as " +
-                 std::to_string(*settings.debug));
-        }
-    } else if (equalsIgnoringCase(key, "Log")) {
-        settings.logFile = std::move(value);
-    } else if (equalsIgnoringCase(key, "Ctrl")) {
-        truthValue(settings.passCtrl);
-    } else if (equalsIgnoringCase(key, "TerminateHard")) {
-        truthValue(settings.terminateHard);
-    } else if (equalsIgnoringCase(key, "EndLineServer")) {
-        settings.endLineServer = std::move(value);
-    } else if (equalsIgnoringCase(key, "EndLineClient")) {
-        settings.endLineClient = std::move(value);
-    } else if (equalsIgnoringCase(key, "WorkingFolder")) {
-        settings.workingFolder = std::move(value);
-    } else if (equalsIgnoringCase(key, "MaxTextSize")) {
-        const int size = parseWholeNumber(value);
-        if (isDecimalNumber(value) && size > 0) {
-            settings.maxTextSize = static_cast<std::size_t>(size);
-        } else {
-            warn("MaxTextSize takes a number of bytes above 0, not " + quoted(value) +
-                 "; the setting is ignored");
-        }
-    } else {
-        warn(quoted(key) + " is no [Varimux] setting and is ignored");
-    }
 }
 
 TranslationTable& TranslationLoader::ruleTable() {

@@ -10,20 +10,14 @@
 
 namespace varimux {
 
-// What the "[Varimux]" section assigned; an unset member was not in the file.
-struct SettingsKeys {
-    std::optional<std::string> priority;
-    std::optional<std::string> commandLine;
-    std::optional<int> debug;
-    std::optional<std::string> logFile;
-    std::optional<bool> passCtrl;
-    std::optional<bool> terminateHard;
-    std::optional<std::string> endLineServer;
-    std::optional<std::string> endLineClient;
-    std::optional<std::string> workingFolder;
-    std::optional<std::size_t> maxTextSize;
-    // The line that set the priority, for a word only the caller can judge.
-    std::size_t priorityLine = 0;
+// A "key := value" line of the "[Varimux]" section: the key as written, the value trimmed
+// and decoded. What a key means is the program's business, not the file's.
+struct SettingPair {
+    std::size_t line = 0;
+    std::string key;
+    std::string value;
+
+    bool operator==(const SettingPair&) const = default;
 };
 
 // Something in the file that does not do what it seems to; line 0 is the file as a whole.
@@ -41,7 +35,7 @@ struct TranslationRules {
     TranslationTable client2Client;
     TranslationTable server2Server;
     bool stringTagsPresent = false;
-    SettingsKeys settings;
+    std::vector<SettingPair> settings;  // in file order
     std::vector<LoadWarning> warnings;
 };
 
@@ -71,13 +65,13 @@ class TranslationLoader {
 
     void readStrippedLine(std::string_view line);
     void addPair(const std::string& key, std::string value);
-    void assignSetting(std::string_view key, std::string value);
     TranslationTable& ruleTable();
     void warn(std::string text);
 
     TranslationRules rules;
     std::size_t lineNumber = 0;
     Section section = Section::none;
+    bool outsideToldOf = false;  // lines before the first header are told of once
 };
 
 // The loading over text already in memory (as the file's bytes).
@@ -88,7 +82,8 @@ char* decodeEscapes(char* buffer);
 
 bool parseBool(std::string_view text);
 
-// True for the words parseBool reads as their plain meaning (true, false, on, off, 1, 0);
+// True for the words parseBool reads as their plain meaning (true, false, yes, no, y, n, on,
+// off, 1, 0);
 // any other text is still read, but hardly as its writer meant.
 bool isKnownTruthWord(std::string_view text);
 

@@ -84,6 +84,10 @@ char* decodeEscapes(char* buffer) {
 
 bool parseBool(std::string_view text) {
     if (text.empty()) return false;
+    // Before the first-letter rules, which read every word of a 'y' or 'n' as false.
+    for (std::string_view word : {"yes", "y"}) {
+        if (equalsIgnoringCase(text, word)) return true;
+    }
     const char first = text.front();
     if (first == 't' || first == 'T') return true;
     if (first == 'f' || first == 'F') return false;
@@ -93,7 +97,7 @@ bool parseBool(std::string_view text) {
 }
 
 bool isKnownTruthWord(std::string_view text) {
-    for (std::string_view word : {"true", "false", "on", "off", "1", "0"}) {
+    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "on", "off", "1", "0"}) {
         if (equalsIgnoringCase(text, word)) return true;
     }
     return false;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "scratch_folder.h"
 
 namespace varimux {
@@ -17,6 +18,15 @@ namespace {
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::writeFile;
+
+// Expected texts write the system's line end as "$": LF here, CR LF on Windows.
+std::string native(std::string text) {
+    for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
+        text.replace(at, 1, platform::textLineEnd);
+        at += std::string_view(platform::textLineEnd).size();
+    }
+    return text;
+}
 
 struct EntryCase {
     const char* name;
@@ -33,26 +43,27 @@ void PrintTo(const EntryCase& c, std::ostream* out) {
 
 class FormatLogEntry : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(FormatLogEntry, StampsTheFirstLineAndEndsEachWithCrLf) {
+TEST_P(FormatLogEntry, StampsTheFirstLineAndEndsEachWithTheSystemsLineEnd) {
     const EntryCase& c = GetParam();
-    EXPECT_EQ(formatLogEntry(c.mark, c.text, c.elapsedMs), c.expected);
+    EXPECT_EQ(formatLogEntry(c.mark, c.text, c.elapsedMs), native(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatLogEntry,
-    ::testing::Values(EntryCase{"EmptyText", '-', "", 0, "0.000: - \r\n"},
-                      EntryCase{"TwoLinesOneStamp", '>', "a\nb", 65007, "65.007: > a\r\nb\r\n"},
-                      EntryCase{"TrailingLf", '<', "a\n", 999, "0.999: < a\r\n"},
+    ::testing::Values(EntryCase{"EmptyText", '-', "", 0, "0.000: - $"},
+                      EntryCase{"TwoLinesOneStamp", '>', "a\nb", 65007, "65.007: > a$b$"},
+                      EntryCase{"TrailingLf", '<', "a\n", 999, "0.999: < a$"},
+                      // A CR before an LF is the text's own where LF alone ends a line.
                       EntryCase{"TrailingCrLf", '<', "a\r\n", 1000, "1.000: < a\r\n"},
-                      EntryCase{"LoneCrKept", '-', "a\rb", 5, "0.005: - a\rb\r\n"},
-                      EntryCase{"CrAtTheEndKept", '-', "a\r", 5, "0.005: - a\r\r\n"},
+                      EntryCase{"LoneCrKept", '-', "a\rb", 5, "0.005: - a\rb$"},
+                      EntryCase{"CrAtTheEndKept", '-', "a\r", 5, "0.005: - a\r$"},
                       EntryCase{"CrBeforeCrLf", '-', "a\r\r\n", 5, "0.005: - a\r\r\n"},
-                      EntryCase{"LfOnly", '-', "\n", 0, "0.000: - \r\n"},
-                      EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a\r\n\r\nb\r\n"},
+                      EntryCase{"LfOnly", '-', "\n", 0, "0.000: - $"},
+                      EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a$$b$"},
                       EntryCase{"PriorityReport", '-', "Priority class set to idle\n", 61234,
-                                "61.234: - Priority class set to idle\r\n"},
-                      EntryCase{"ManySeconds", '-', "x", 1234567, "1234.567: - x\r\n"},
-                      EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x\r\n"}),
+                                "61.234: - Priority class set to idle$"},
+                      EntryCase{"ManySeconds", '-', "x", 1234567, "1234.567: - x$"},
+                      EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x$"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::uint32_t fakeNow = 0;
@@ -74,7 +85,7 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
     log.writeLogEntry(clientMark, "hello");
     log.writeLogEntry(serverMark, "two\nlines");
     EXPECT_EQ(readFile(name),
-              "old\r\n0.000: - before start\r\n1.234: > hello\r\n1.234: < two\r\nlines\r\n");
+              native("old\r\n0.000: - before start$1.234: > hello$1.234: < two$lines$"));
 }
 
 TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
@@ -93,7 +104,7 @@ TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
     log.writeLogEntry(eventMark, "other thread");
     log.writeBatch(batch);
     EXPECT_TRUE(batch.empty());
-    EXPECT_EQ(readFile(name), "1.007: - other thread\r\n0.005: > a\r\n1.007: < b\r\nc\r\n");
+    EXPECT_EQ(readFile(name), native("1.007: - other thread$0.005: > a$1.007: < b$c$"));
 }
 
 TEST(Log, CreatesAMissingFileAndTrimsTheName) {
@@ -103,7 +114,7 @@ TEST(Log, CreatesAMissingFileAndTrimsTheName) {
     ASSERT_TRUE(log.open(" \t" + name + " \r\n"));
     log.startClock();
     log.writeLogEntry(eventMark, "");
-    EXPECT_EQ(readFile(name), "0.000: - \r\n");
+    EXPECT_EQ(readFile(name), native("0.000: - $"));
 }
 
 TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
@@ -165,6 +176,8 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
 
     std::istringstream in(readFile(name));
     const std::string stamp = "0.000: - writer ";
+    // What getline leaves of the line end.
+    const std::string rest = native("$").substr(0, native("$").size() - 1);
     std::vector<int> next(writers, 0);
     std::string line;
     int count = 0;
@@ -172,9 +185,9 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
         ASSERT_EQ(line.rfind(stamp, 0), 0u) << line;
         int w = line[stamp.size()] - '0';
         ASSERT_TRUE(w >= 0 && w < writers) << line;
-        EXPECT_EQ(line.substr(stamp.size() + 1), " entry " + std::to_string(next[w]++) + "\r");
+        EXPECT_EQ(line.substr(stamp.size() + 1), " entry " + std::to_string(next[w]++) + rest);
         ASSERT_TRUE(std::getline(in, line));
-        EXPECT_EQ(line, "second line " + std::to_string(w) + "\r");
+        EXPECT_EQ(line, "second line " + std::to_string(w) + rest);
         ++count;
     }
     EXPECT_EQ(count, writers * entries);

@@ -59,6 +59,34 @@ TEST_F(ProgramDirectory, FindsTheProgramWhoseNameHoldsBlanks) {
     }
 }
 
+// A path in quotes is the program wholly, and its folder is chosen as for the same path
+// without quotes; what follows the quotes is the rest as written.
+TEST_F(ProgramDirectory, FindsTheProgramInQuotesAsWithout) {
+    struct Case {
+        std::string commandLine;
+        std::optional<std::string> rest;  // none: no program
+    };
+    const Case cases[] = {
+        {"\"" + prefix + "my prog\" -x", " -x"},
+        {"\"" + prefix + "my prog\"", ""},
+        {"\"" + prefix + "my prog\"-x \"y z\"", "-x \"y z\""},
+        // The quotes hold the whole name: no part of it is cut back to.
+        {"\"" + prefix + "my prog -x\"", std::nullopt},
+        {"\"" + prefix + "my prog", std::nullopt},
+        {"\"" + directory.string() + "\" -x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        std::optional<ProgramFile> found = findProgramFile(c.commandLine);
+        ASSERT_EQ(found.has_value(), c.rest.has_value());
+        if (found) {
+            EXPECT_EQ(found->path, prefix + "my prog");
+            EXPECT_EQ(found->directory, prefix);
+            EXPECT_EQ(found->rest, c.rest);
+        }
+    }
+}
+
 // Cutting a command line back must not stop at a folder that happens to exist.
 TEST_F(ProgramDirectory, NothingOrADirectoryIsNoProgram) {
     for (const std::string& commandLine :

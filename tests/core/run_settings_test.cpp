@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/arguments.h"
+#include "driver/check.h"
+#include "driver/settings_table.h"
+#include "driver/usage.h"
+
 namespace varimux {
 namespace {
 
@@ -25,6 +30,7 @@ struct ScanCase {
     int debug;
     bool passCtrl;
     std::string commandLine;
+    std::string workingFolder = "";
 };
 
 // Failures name the case instead of dumping its bytes.
@@ -44,6 +50,7 @@ TEST_P(ScanArguments, FillsTheSettings) {
     EXPECT_EQ(settings.debug, c.debug);
     EXPECT_EQ(settings.passCtrl, c.passCtrl);
     EXPECT_EQ(settings.commandLine, c.commandLine);
+    EXPECT_EQ(settings.workingFolder, c.workingFolder);
     // The scan never touches what only the file can set.
     EXPECT_FALSE(settings.terminateHard);
     EXPECT_EQ(settings.endLineServer, "\n");
@@ -130,7 +137,51 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"SecondDoubleDashIsTheServers", {"--", "--", "-h"}, ini, "", "", 0, true, "-- -h"},
         ScanCase{
             "HelpAfterTheProgramIsTheServers", {"p", "--help"}, ini, "", "", 0, true, "p --help"},
-        ScanCase{"LongDashWordIsNoOption", {"-tx", "p"}, ini, "", "", 0, true, "-tx p"}),
+        // A value glued to its letter, as getopt reads it (once the program "-tx").
+        ScanCase{"GluedValue", {"-tx", "p"}, "x", "", "", 0, true, "p"},
+        ScanCase{"GluedValues",
+                 {"-tcalc.ini", "-d3", "-llogs/g.log", "-wwork", "-phigh", "p"},
+                 "calc.ini",
+                 "high",
+                 "logs/g.log",
+                 3,
+                 true,
+                 "p",
+                 "work"},
+        ScanCase{"SwitchesTogether", {"-cd3", "p"}, ini, "", "", 3, false, "p"},
+        ScanCase{"SwitchBeforeAGluedValue", {"-ctx.ini", "p"}, "x.ini", "", "", 0, false, "p"},
+        ScanCase{"LongNames",
+                 {"--rules", "t.ini", "--priority=low", "--no-ctrl", "--debug", "2", "--log=a=b",
+                  "--folder", "w", "p"},
+                 "t.ini",
+                 "low",
+                 "a=b",
+                 2,
+                 false,
+                 "p",
+                 "w"},
+        ScanCase{"LongNameBeforeDoubleDash",
+                 {"--log", "x.log", "--", "bc"},
+                 ini,
+                 "",
+                 "x.log",
+                 0,
+                 true,
+                 "bc"},
+        ScanCase{"DashValueOfAnOption", {"-l", "-x", "p"}, ini, "", "-x", 0, true, "p"},
+        ScanCase{"EmptyGluedValue", {"--log=", "p"}, ini, "", "", 0, true, "p"},
+        ScanCase{"SlashPathIsAProgram", {"/tmp/srv", "-x"}, ini, "", "", 0, true, "/tmp/srv -x"},
+        ScanCase{"SlashWithoutALetterIsAProgram", {"/", "-x"}, ini, "", "", 0, true, "/ -x"},
+        ScanCase{
+            "ProgramWithADashAfterDoubleDash", {"--", "-x", "-y"}, ini, "", "", 0, true, "-x -y"},
+        ScanCase{"ModeWordsAfterTheProgramAreTheServers",
+                 {"-t", "calc.ini", "bc", "--check"},
+                 "calc.ini",
+                 "",
+                 "",
+                 0,
+                 true,
+                 "bc --check"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanArguments, KeepsTheServersWordsUnchanged) {
@@ -142,46 +193,130 @@ TEST(ScanArguments, KeepsTheServersWordsUnchanged) {
 struct RequestCase {
     std::vector<std::string> words;
     ArgumentsRequest request;
-    std::string option;
+    std::string problem = "";
+    std::vector<std::string> operands = {};
+    std::string translationFile = "Varimux.ini";
 };
 
+// A word with a dash that is no option stops Varimux before it starts anything; the
+// modes act wherever they stand among the options, which are read as usual.
 TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
+    using R = ArgumentsRequest;
     const RequestCase cases[] = {
-        {{"/t"}, ArgumentsRequest::missingValue, "/t"},
-        {{"/p"}, ArgumentsRequest::missingValue, "/p"},
-        {{"-l"}, ArgumentsRequest::missingValue, "-l"},
-        {{"/d"}, ArgumentsRequest::missingValue, "/d"},
-        {{"-w"}, ArgumentsRequest::missingValue, "-w"},
-        {{"/c", "-d"}, ArgumentsRequest::missingValue, "-d"},
-        {{"/t", "x.ini", "/l"}, ArgumentsRequest::missingValue, "/l"},
-        {{"-h", "prog"}, ArgumentsRequest::help, "-h"},
-        {{"-c", "--help"}, ArgumentsRequest::help, "--help"},
-        {{"--version", "-t"}, ArgumentsRequest::version, "--version"},
+        {{"/t"}, R::usageError, "the option /t needs a value."},
+        {{"/p"}, R::usageError, "the option /p needs a value."},
+        {{"-l"}, R::usageError, "the option -l needs a value."},
+        {{"/d"}, R::usageError, "the option /d needs a value."},
+        {{"-w"}, R::usageError, "the option -w needs a value."},
+        {{"/c", "-d"}, R::usageError, "the option -d needs a value."},
+        {{"/t", "x.ini", "/l"}, R::usageError, "the option /l needs a value.", {}, "x.ini"},
+        {{"-cd"}, R::usageError, "the option -d needs a value."},
+        {{"--log"}, R::usageError, "the option --log needs a value."},
+        {{"-x"}, R::usageError, "unknown option -x."},
+        {{"-cx", "p"}, R::usageError, "unknown option -x."},
+        {{"--bogus", "p"}, R::usageError, "unknown option --bogus."},
+        {{"--bogus=1", "p"}, R::usageError, "unknown option --bogus."},
+        {{"-T", "x.ini", "p"}, R::usageError, "unknown option -T."},
+        {{"-x", "--help"}, R::usageError, "unknown option -x."},
+        {{"--no-ctrl=1", "p"}, R::usageError, "the option --no-ctrl takes no value."},
+        {{"--check=x.ini"}, R::usageError, "the option --check takes no value."},
+        {{"--check", "--translate", "client"},
+         R::usageError,
+         "--check and --translate cannot be given together."},
+        {{"-h", "prog"}, R::help},
+        {{"-ch"}, R::help},
+        {{"-c", "--help"}, R::help},
+        {{"--help", "-x"}, R::help},
+        {{"--version", "-t"}, R::version},
+        {{"--check"}, R::check},
+        {{"--check", "calc.ini"}, R::check, "", {"calc.ini"}},
+        {{"--check", "-t", "calc.ini"}, R::check, "", {}, "calc.ini"},
+        {{"-t", "calc.ini", "--check"}, R::check, "", {}, "calc.ini"},
+        {{"-tcalc.ini", "--check", "-l", "x.log"}, R::check, "", {}, "calc.ini"},
+        {{"--check", "a.ini", "b.ini"}, R::check, "", {"a.ini", "b.ini"}},
+        {{"--check", "--", "-t"}, R::check, "", {"-t"}},
+        {{"--translate", "client", "-t", "x.ini"}, R::translate, "", {"client"}, "x.ini"},
+        {{"-c", "--translate", "server", "x.ini"}, R::translate, "", {"server", "x.ini"}},
     };
     for (const RequestCase& c : cases) {
         RunSettings settings;
         ArgumentScan scan = scanArguments(withProgramName(c.words), settings);
-        EXPECT_EQ(scan.request, c.request) << c.words.back();
-        EXPECT_EQ(scan.option, c.option);
+        std::string words;
+        for (const std::string& word : c.words)
+            words += word + " ";
+        EXPECT_EQ(scan.request, c.request) << words;
+        EXPECT_EQ(scan.problem, c.problem) << words;
+        EXPECT_EQ(scan.operands, c.operands) << words;
+        EXPECT_EQ(settings.translationFile, c.translationFile) << words;
+        // A mode's operands are no server's command line.
+        EXPECT_EQ(settings.commandLine, "") << words;
     }
 }
 
-TEST(ApplySettingsKeys, FileWinsOverOptions) {
+// Every spelling of an option, and its key in the file, read a value alike; the help and
+// the check name every setting.
+TEST(SettingsTable, EverySettingIsSpeltReadAndShownAlike) {
+    const std::string help = helpText();
+    const std::string summary = checkSummary(RunSettings(), TranslationRules());
+    for (const Setting& setting : settingsTable()) {
+        SCOPED_TRACE(std::string(setting.key) + " " + setting.letter);
+        ASSERT_TRUE(setting.letter != 0 || !setting.key.empty());
+        std::vector<std::vector<std::string>> spellings;
+        const bool isSwitch = setting.letter != 0 && setting.valueName.empty();
+        const std::string value = isSwitch ? std::string(setting.switchValue) : "1";
+        if (setting.letter != 0) {
+            const std::string dash = std::string("-") + setting.letter;
+            const std::string slash = std::string("/") + setting.letter;
+            const std::string longName = "--" + std::string(setting.longName);
+            EXPECT_NE(help.find("  " + dash + ", " + longName), std::string::npos);
+            if (isSwitch) {
+                spellings = {{dash}, {slash}, {longName}};
+            } else {
+                spellings = {{dash, value},
+                             {dash + value},
+                             {slash, value},
+                             {longName, value},
+                             {longName + "=" + value}};
+            }
+        }
+        std::string expected;
+        if (!setting.key.empty()) {
+            EXPECT_NE(help.find("\n  " + std::string(setting.key) + " "), std::string::npos);
+            EXPECT_NE(summary.find("\n  " + std::string(setting.key) + " := "), std::string::npos);
+            RunSettings fromFile;
+            applyFileSettings({{1, std::string(setting.key), value}}, fromFile);
+            expected = setting.show(fromFile);
+            EXPECT_NE(expected, setting.show(RunSettings())) << "the value changes nothing";
+        }
+        for (std::vector<std::string> words : spellings) {
+            words.push_back("prog");
+            RunSettings settings;
+            ASSERT_EQ(scanArguments(withProgramName(words), settings).request,
+                      ArgumentsRequest::run)
+                << words.front();
+            if (expected.empty()) expected = setting.show(settings);
+            EXPECT_EQ(setting.show(settings), expected) << words.front();
+            EXPECT_NE(expected, setting.show(RunSettings())) << words.front();
+            EXPECT_EQ(settings.commandLine, "prog") << words.front();
+        }
+    }
+}
+
+TEST(ApplyFileSettings, FileWinsOverOptions) {
     RunSettings settings;
     scanArguments(withProgramName({"/t", "t.ini", "/p", "high", "/c", "/d", "1", "/l", "first.log",
                                    "/w", "option", "srv"}),
                   settings);
-    SettingsKeys keys;
-    keys.priority = "low";
-    keys.commandLine = "other -x";
-    keys.debug = 3;
-    keys.logFile = "file.log";
-    keys.passCtrl = true;
-    keys.terminateHard = true;
-    keys.endLineServer = "\r\n";
-    keys.endLineClient = "\r";
-    keys.workingFolder = "/tmp";
-    applySettingsKeys(keys, settings);
+    applyFileSettings({{1, "Priority", "low"},
+                       {2, "CommandLine", "other -x"},
+                       {3, "Debug", "3"},
+                       {4, "Log", "file.log"},
+                       {5, "Ctrl", "on"},
+                       {6, "TerminateHard", "on"},
+                       {7, "EndLineServer", "\r\n"},
+                       {8, "EndLineClient", "\r"},
+                       {9, "WorkingFolder", "/tmp"}},
+                      settings);
 
     EXPECT_EQ(settings.translationFile, "t.ini");
     EXPECT_EQ(settings.priority, "low");
@@ -197,15 +332,12 @@ TEST(ApplySettingsKeys, FileWinsOverOptions) {
     EXPECT_TRUE(settings.commandWords.empty());
 }
 
-TEST(ApplySettingsKeys, AbsentKeysLeaveTheOptionsAndEmptyValuesEmpty) {
+TEST(ApplyFileSettings, AbsentKeysLeaveTheOptionsAndEmptyValuesEmpty) {
     RunSettings settings;
     scanArguments(
         withProgramName({"/p", "high", "/c", "/d", "2", "/l", "a.log", "-w", "here", "srv"}),
         settings);
-    SettingsKeys keys;
-    keys.commandLine = "";
-    keys.logFile = "";
-    applySettingsKeys(keys, settings);
+    applyFileSettings({{1, "CommandLine", ""}, {2, "Log", ""}}, settings);
 
     EXPECT_EQ(settings.commandLine, "");
     EXPECT_EQ(settings.logFile, "");
@@ -217,6 +349,107 @@ TEST(ApplySettingsKeys, AbsentKeysLeaveTheOptionsAndEmptyValuesEmpty) {
     EXPECT_EQ(settings.endLineServer, "\n");
     EXPECT_EQ(settings.endLineClient, "\n");
 }
+
+// Keys in any letter case; every occurrence assigns, so the last one is in force.
+TEST(ApplyFileSettings, KeysAssignTheirFields) {
+    RunSettings settings;
+    const TranslationRules rules = parseTranslationText(
+        "Log := before any section\n"
+        "[varimux]\n"
+        "PRIORITY := high\n"
+        "commandline := server.exe -q\n"
+        "Debug := 3\n"
+        "Log := C:\\logs\\new\\trace.txt\n"
+        "Ctrl := off\n"
+        "TerminateHard := on\n"
+        "EndLineServer := \\r\\n\n"
+        "EndLineClient :=\n"
+        "Unknown := 1\n"
+        "Debug := 2x\n"
+        "maxtextsize := 4096\n");
+    applyFileSettings(rules.settings, settings);
+    EXPECT_EQ(settings.priority, "high");
+    EXPECT_EQ(settings.commandLine, "server.exe -q");
+    EXPECT_EQ(settings.debug, 2);
+    EXPECT_EQ(settings.logFile, "C:\\logs\new\trace.txt");
+    EXPECT_FALSE(settings.passCtrl);
+    EXPECT_TRUE(settings.terminateHard);
+    EXPECT_EQ(settings.endLineServer, "\r\n");
+    EXPECT_EQ(settings.endLineClient, "");
+    EXPECT_EQ(settings.maxTextSize, 4096u);
+}
+
+struct FileSettingsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string file;
+    std::vector<LoadWarning> expected;
+};
+
+}  // namespace
+
+void PrintTo(const LoadWarning& w, std::ostream* out) {
+    *out << w.line << ": " << w.text;
+}
+
+namespace {
+
+void PrintTo(const FileSettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileSettingsWarnings : public ::testing::TestWithParam<FileSettingsCase> {};
+
+// Values the file does not mean as written, and options it replaces without the user
+// knowing: each told once, at the line in force.
+TEST_P(FileSettingsWarnings, NameTheLineAndWhatItDoes) {
+    const FileSettingsCase& c = GetParam();
+    RunSettings settings;
+    scanArguments(withProgramName(c.arguments), settings);
+    EXPECT_EQ(applyFileSettings(parseTranslationText(c.file).settings, settings), c.expected);
+}
+
+const std::string truthWords = "(true, false, yes, no, on, off, 1, 0)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileSettingsWarnings,
+    ::testing::Values(
+        FileSettingsCase{"WellFormed",
+                         {"p"},
+                         "[Varimux]\nCtrl := off\nDebug := 3\nPriority := low\nMaxTextSize := "
+                         "100\nTerminateHard := yes\nCtrl := N\n",
+                         {}},
+        FileSettingsCase{
+            "Values",
+            {"p"},
+            "[Varimux]\nColour := red\nCtrl := maybe\nTerminateHard := True\n"
+            "Debug := 7\nDebug := x\nMaxTextSize := 0\nPriority := urgent\n",
+            {{2, "'Colour' is no [Varimux] setting and is ignored"},
+             {3, "'maybe' is no yes/no word " + truthWords + ", so Ctrl counts as false"},
+             {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
+             {6, "Debug takes 0, 1, 2 or 3, not 'x'; it counts as 0"},
+             {7,
+              "MaxTextSize takes a number of bytes above 0, not '0'; the setting is "
+              "ignored"},
+             {8,
+              "the priority 'urgent' is no priority word (low, normal, high), so the "
+              "server follows Varimux's own priority"}}},
+        FileSettingsCase{"ReplacedOptions",
+                         {"-l", "mine.log", "/c", "-d3", "--", "cat", "-u"},
+                         "[Varimux]\nCommandLine := bc\nLog := first.log\nLog := calc.log\n"
+                         "Ctrl := yes\nDebug := 3\n",
+                         {{2, "CommandLine := bc replaces the command line cat -u"},
+                          {4, "Log := calc.log replaces -l mine.log"},
+                          {5, "Ctrl := yes replaces /c"}}},
+        FileSettingsCase{"LaterOptionIsTheOneReplaced",
+                         {"-l", "a.log", "--log=b.log", "p"},
+                         "[Varimux]\nLog := c\\tlog\n",
+                         {{2, "Log := c\\tlog replaces --log b.log"}}},
+        FileSettingsCase{"SameValueReplacesNothing",
+                         {"-c", "-p", "high", "p"},
+                         "[Varimux]\nCtrl := no\nPriority := HIGH\n",
+                         {{3, "Priority := HIGH replaces -p high"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsageText, HasItsEightLines) {
     std::string text = usageText;

@@ -92,6 +92,17 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
     server.stop(false, grace);
 }
 
+// A folder that is gone by the time the server starts fails the start; the server once
+// ran in Varimux's own folder instead.
+TEST(ServerProcess, AWorkingFolderThatIsGoneFailsTheStart) {
+    ServerProcess server;
+    server.setWorkingFolder("/nonexistent/folder");
+    std::error_code reason;
+    EXPECT_EQ(server.start(platform::ServerCommand::fromText("/bin/sh -c true"), reason), 0u);
+    EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(server.processId(), 0u);
+}
+
 TEST(ServerProcess, OutputOfAServerThatEnds) {
     StandardHandles before;
     ServerProcess server;

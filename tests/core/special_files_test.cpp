@@ -75,7 +75,7 @@ TEST_F(SpecialFiles, ATranslationFileThatIsNoneLoadsNoRulesAndSaysWhy) {
           Case{dir.file("missing.ini"), true, {}}}) {
         const TranslationRules rules = loadTranslationFile(c.name, c.mayBeMissing);
         EXPECT_TRUE(rules.client2Server.empty());
-        EXPECT_FALSE(rules.settings.commandLine);
+        EXPECT_TRUE(rules.settings.empty());
         EXPECT_EQ(rules.warnings.size(), c.warnings.size()) << c.name;
         for (std::size_t i = 0; i < std::min(rules.warnings.size(), c.warnings.size()); ++i) {
             EXPECT_EQ(rules.warnings[i].line, c.warnings[i].line);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/arguments.h"
+
 namespace varimux {
 namespace {
 
@@ -18,7 +20,8 @@ TEST(StartupWarnings, JudgeThePriorityAndDebugInForce) {
         RunSettings settings;
         scanArguments(arguments, settings);
         TranslationRules rules = parseTranslationText(file);
-        applySettingsKeys(rules.settings, settings);
+        std::vector<LoadWarning> fromSettings = applyFileSettings(rules.settings, settings);
+        rules.warnings.insert(rules.warnings.end(), fromSettings.begin(), fromSettings.end());
         return startupWarnings(settings, rules);
     };
     const std::string unknownWord =
@@ -26,10 +29,16 @@ TEST(StartupWarnings, JudgeThePriorityAndDebugInForce) {
         "Varimux's own priority.";
     EXPECT_EQ(warningsFor({"varimux", "/p", "high", "/d", "3", "x"}, ""), Sentences{});
     EXPECT_EQ(warningsFor({"varimux", "/p", "hihg", "/d", "7", "x"}, ""),
-              (Sentences{"/p: " + unknownWord, "/d takes 0, 1, 2 or 3, not 7."}));
+              (Sentences{"/p: " + unknownWord,
+                         "/d: Debug takes 0, 1, 2 or 3, not '7'; it counts as 7."}));
+    // An option's value that the file replaced is not in force; the replacement is told.
     EXPECT_EQ(warningsFor({"varimux", "/p", "hihg", "/d", "7", "x"},
                           "[Varimux]\nDebug := 1\nx\nPriority := low\n"),
-              (Sentences{"Varimux.ini, line 3: the line has no ':=' and is ignored."}));
+              (Sentences{"Varimux.ini, line 2: Debug := 1 replaces /d 7.",
+                         "Varimux.ini, line 3: the line has no ':=' and is ignored.",
+                         "Varimux.ini, line 4: Priority := low replaces /p hihg."}));
+    // The later of two options is the one in force.
+    EXPECT_EQ(warningsFor({"varimux", "-d", "9", "-d", "1", "x"}, ""), Sentences{});
     EXPECT_EQ(warningsFor({"varimux", "x"}, "[Varimux]\nPriority := hihg\nx\n"),
               (Sentences{"Varimux.ini, line 2: " + unknownWord,
                          "Varimux.ini, line 3: the line has no ':=' and is ignored."}));

@@ -274,7 +274,8 @@ TEST_F(Restart, TheStoppedServersLinesReachASlowClientBeforeTheNewServers) {
 // The stopped server keeps its input, so it lingers past the stop's grace, and then
 // still a while after its input has closed; what it writes then is not relayed.
 TEST_F(Restart, TheNewServerIsReadAtOnceWhileTheOldOneLingers) {
-    folder.write("Varimux.ini", "[Varimux]\nCommandLine := " + asTranslationValue(server.string()) +
+    folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\nCommandLine := " +
+                                    asTranslationValue(server.string()) +
                                     " --server deaf\n"
                                     "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n");
     VarimuxSession varimux("", folder.path());

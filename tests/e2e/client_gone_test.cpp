@@ -27,7 +27,7 @@ Entries lastEvents(const ScratchFolder& folder, std::size_t count) {
 // and Varimux's write blocked on the server ends with it.
 TEST(ClientGone, AServerThatReadsNothingGetsTheGraceAndTheHardStop) {
     ScratchFolder folder;
-    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\n");
+    folder.write("Varimux.ini", "[Varimux]\nTerminateHard := on\nStopGrace := 200\n");
     VarimuxSession varimux("/l run.log " + testServerCommand("sleeper"), folder.path());
     varimux.waitForOutput("ready\n");
     std::string lines;
@@ -42,7 +42,8 @@ TEST(ClientGone, AServerThatReadsNothingGetsTheGraceAndTheHardStop) {
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
 }
 
-// Without the hard stop, a server that outlives the grace is let go, and named.
+// Without the hard stop, a server that outlives the grace is let go, and named. The
+// grace is the real one here.
 TEST(ClientGone, AServerLetGoIsNamedInTheLogAndToTheUser) {
     ScratchFolder folder;
     VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +126,79 @@ TEST(ProgramStart, AFailedStartSaysWhy) {
     EXPECT_EQ(logEntries(folder.read("run.log"), '-'),
               (Entries{"Starting server: /nonexistent/program -x",
                        "Error starting server program /nonexistent/program -x: " + reason}));
+}
+
+// The program's folder is chosen however its path is written in the file, in quotes or
+// not; with quotes it was once Varimux's own folder.
+TEST(ProgramStart, AQuotedProgramPathRunsInItsFolderToo) {
+    ScratchFolder folder;
+    fs::path programFolder = folder.path() / "my srv";
+    fs::path program = copyOfServer(programFolder, "engine");
+    for (const std::string& commandLine :
+         {"\"" + program.string() + "\" --server echo", program.string() + " --server echo"}) {
+        SCOPED_TRACE(commandLine);
+        folder.write("rules.ini",
+                     "[Varimux]\nCommandLine := " + asTranslationValue(commandLine) + "\n");
+        VarimuxSession varimux("-t rules.ini", folder.path());
+        varimux.send("cwd\nquit\n");
+        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    }
+}
+
+// A relative program starts from a folder deeper than the system's path limit, as it does
+// from a shell; once the program's full path was taken with a buffer of that limit.
+TEST(ProgramStart, ARelativeProgramStartsInAVeryDeepFolder) {
+    if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
+        GTEST_SKIP() << "the shell makes the deep folder, one step at a time";
+    ScratchFolder folder;
+    const std::string step(200, 'd');
+    std::string script = "cd '" + folder.path().string() + "'";
+    for (int depth = 0; depth < 25; ++depth)
+        script += " && mkdir " + step + " && cd -P " + step;
+    script += " && printf '#!/bin/sh\\necho deep\\n' >srv.sh && chmod +x srv.sh && '" +
+              std::string(VARIMUX_BINARY) + "' ./srv.sh </dev/null >'" + folder.file("out") +
+              "' 2>'" + folder.file("err") + "'; echo $? >'" + folder.file("code") + "'; cd '" +
+              folder.path().string() + "' && rm -rf " + step;
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(folder.read("out"), "deep\n");
+    EXPECT_EQ(folder.read("err"), "");
+    EXPECT_EQ(folder.read("code"), "0\n");
+}
+
+// What the system said of the program that is there, not that there is none; a missing
+// interpreter is named as shells name it. The client still hears only that the start failed.
+TEST(ProgramStart, AFailedStartGivesTheRealReason) {
+    if (fs::path(testServerProgram()).extension() == ".exe")
+        GTEST_SKIP() << "file modes and #! lines are POSIX matters";
+    ScratchFolder folder;
+    folder.write("plain.sh", "echo hi\n");
+    fs::create_directory(folder.path() / "folder");
+    folder.write("bad.py", "#!/nonexistent/pythn -u\nprint(1)\n");
+    folder.write("garbage",
+                 "\x7f"
+                 "ELF not really\n");
+    for (const char* name : {"bad.py", "garbage"}) {
+        fs::permissions(folder.path() / name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    struct Case {
+        std::string program;
+        std::string reason;
+    } cases[] = {
+        {"./plain.sh", "Permission denied"},
+        {"./folder", "Is a directory"},
+        {"./bad.py", "bad interpreter: /nonexistent/pythn: No such file or directory"},
+        {"./garbage", "Exec format error"},
+        {"./nothere", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        VarimuxSession varimux(Entries{"-l", "run.log", c.program}, folder.path());
+        EXPECT_EQ(varimux.finish(), "Error starting server program.\n") << c.program;
+        EXPECT_EQ(varimux.exitCode(), 1) << c.program;
+        const std::string why = c.program + ": " + c.reason;
+        EXPECT_EQ(varimux.errors(), "varimux: cannot start the server program " + why + "\n");
+        EXPECT_EQ(logEntries(folder.read("run.log"), '-').back(),
+                  "Error starting server program " + why);
+    }
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST(ControlSignals, ASignalEndsEvenAServerThatIgnoresItsEndOfInput) {
     for (int signals : {1, 2}) {
         SCOPED_TRACE(std::to_string(signals) + " signals");
         ScratchFolder folder;
+        folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\n");
         VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
         varimux.send("pid\n");
         const std::string started = varimux.waitForOutput("ready\npid=1\n");

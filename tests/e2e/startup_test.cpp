@@ -87,13 +87,17 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "  Log := (none)\n"
                "  Ctrl := off\n"
                "  TerminateHard := off\n"
+               "  StopGrace := 5000 ms\n"
                "  EndLineServer := \\r\\n\n"
                "  EndLineClient := \\n\n"
+               "  WorkingFolder := (none: the folder of the server's program)\n"
                "  MaxTextSize := 4096\n"
-               "Command line: server --quiet\n";
+               "  CommandLine := " +
+               asTranslationValue(testServerCommand()) + "\n";
     };
     const std::string rules =
-        "[Varimux]\nCommandLine := server --quiet\nPriority := high\nCtrl := off\n"
+        "[Varimux]\nCommandLine := " + asTranslationValue(testServerCommand()) +
+        "\nPriority := high\nCtrl := off\n"
         "EndLineServer := \\r\\n\nMaxTextSize := 4096\n"
         "[Client2Server]\nsay := said <string>\nhello := bonjour\n[Client2Client]\nping := pong\n";
     struct Case {
@@ -121,6 +125,36 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
         EXPECT_EQ(varimux.errors(), c.told);
         EXPECT_EQ(varimux.exitCode(), c.exitCode);
     }
+}
+
+// The check shows what a run would do, and flags what a run would find missing only once
+// it had started: the program, a file a rule reads or copies, the working folder.
+TEST(Startup, CheckFlagsWhatARunWouldMiss) {
+    ScratchFolder folder;
+    folder.write("here.txt", "x\n");
+    folder.write("rules.ini",
+                 "[Varimux]\nCommandLine := nothere-program -x\nPriority := urgent\n"
+                 "[Client2Server]\nmenu := <readfile> menu.txt\nfound := <readfile> here.txt\n"
+                 "save := <copy> saved.txt game.txt\ntag := <readfile> <string1>\n");
+    VarimuxSession varimux("--check -w nowhere rules.ini", folder.path());
+    const std::string out = varimux.finish();
+    EXPECT_NE(out.find("\n  Priority := (none: 'urgent' is no priority word, so the server "
+                       "follows Varimux)\n"),
+              std::string::npos)
+        << out;
+    const std::string errors = varimux.errors();
+    const std::string unknownWord =
+        "varimux: rules.ini, line 3: the priority 'urgent' is no priority word (low, normal, "
+        "high), so the server follows Varimux's own priority.\n"
+        "varimux: the program of the command line nothere-program -x cannot be found.\n"
+        "varimux: the working folder nowhere cannot be used (";
+    EXPECT_EQ(errors.substr(0, unknownWord.size()), unknownWord) << errors;
+    const std::string rules =
+        "varimux: the rule 'menu' reads with <readfile> menu.txt, which does not exist.\n"
+        "varimux: the rule 'save' copies with <copy> game.txt, which does not exist.\n";
+    EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), rules.size())), rules)
+        << errors;
+    EXPECT_EQ(varimux.exitCode(), 1);
 }
 
 // The failure's log entry names the server and ends with the system's reason, whose

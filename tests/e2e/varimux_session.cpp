@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -58,10 +60,11 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
     std::vector<std::string> entries;
     bool continuesMine = false;
     for (std::size_t start = 0; start < log.size();) {
-        std::size_t end = log.find("\r\n", start);
-        if (end == std::string::npos) throw std::runtime_error("log entry without CR LF");
+        const std::string_view lineEnd = varimux::platform::textLineEnd;
+        std::size_t end = log.find(lineEnd, start);
+        if (end == std::string::npos) throw std::runtime_error("log entry without its line end");
         std::string line = log.substr(start, end - start);
-        start = end + 2;
+        start = end + lineEnd.size();
         std::size_t stamp = stampLength(line);
         if (stamp == 0) {
             // A line of a multi-line entry carries no stamp of its own.

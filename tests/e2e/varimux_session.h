@@ -26,7 +26,7 @@ std::string testServerCommand(const std::string& mode = "echo");
 std::string asTranslationValue(const std::string& text);
 
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
-// CR LF are checked on the way.
+// line end (the system's own) are checked on the way.
 std::vector<std::string> logEntries(const std::string& log, char mark);
 
 // Varimux running as a real process with pipes on its standard input, output and error.

@@ -141,37 +141,30 @@ TEST(TranslationFileTest, StringTagFlagComesFromDecodedRelayReplacements) {
     }
 }
 
-TEST(TranslationFileTest, SettingsKeysAssignTheirFields) {
+// The file hands its settings back as written; what a key means is the program's.
+TEST(TranslationFileTest, SettingsComeBackAsPairsWithTheirLines) {
     const TranslationRules rules = parseTranslationText(
         "Log := before any section\n"
         "[varimux]\n"
         "PRIORITY := high\n"
-        "commandline := server.exe -q\n"
-        "Debug := 3\n"
+        "\n"
         "Log := C:\\logs\\new\\trace.txt\n"
-        "Ctrl := off\n"
-        "TerminateHard := on\n"
         "EndLineServer := \\r\\n\n"
         "EndLineClient :=\n"
         "Unknown := 1\n"
-        "Debug := 2x\n");
-    const SettingsKeys& s = rules.settings;
-    EXPECT_EQ(s.priority, "high");
-    EXPECT_EQ(s.commandLine, "server.exe -q");
-    EXPECT_EQ(s.debug, 2);
-    EXPECT_EQ(s.logFile, "C:\\logs\new\trace.txt");
-    EXPECT_EQ(s.passCtrl, false);
-    EXPECT_EQ(s.terminateHard, true);
-    EXPECT_EQ(s.endLineServer, "\r\n");
-    EXPECT_EQ(s.endLineClient, "");
-    EXPECT_TRUE(rules.client2Server.empty());
-}
-
-TEST(TranslationFileTest, UnsetSettingsStayUnset) {
-    const SettingsKeys s = parseTranslationText("[Varimux]\nDebug := nothing\n").settings;
-    EXPECT_EQ(s.debug, 0);
-    EXPECT_FALSE(s.priority || s.commandLine || s.logFile || s.passCtrl || s.terminateHard ||
-                 s.endLineServer || s.endLineClient);
+        "Debug := 2x\n"
+        "[Client2Server]\n"
+        "Debug := 3\n"
+        "[Varimux]\n"
+        "Debug := 1\n");
+    EXPECT_EQ(rules.settings, (std::vector<SettingPair>{{3, "PRIORITY", "high"},
+                                                        {5, "Log", "C:\\logs\new\trace.txt"},
+                                                        {6, "EndLineServer", "\r\n"},
+                                                        {7, "EndLineClient", ""},
+                                                        {8, "Unknown", "1"},
+                                                        {9, "Debug", "2x"},
+                                                        {13, "Debug", "1"}}));
+    EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"Debug", "3"}}));
 }
 
 TEST(TranslationFileTest, TablesComeBackSealed) {
@@ -229,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "the lines after it join the section above"}}},
         WarningCase{"NoSeparator",
                     "outside\n[Server2Client]\nhello bonjour\n[Varimux]\nDebug 1\n",
-                    {{3, "the line has no ':=' and is ignored"},
+                    {{1, "the lines before the first section header are ignored"},
+                     {3, "the line has no ':=' and is ignored"},
                      {5, "the line has no ':=' and is ignored"}}},
         WarningCase{"KeyLosesItsLastCharacter",
                     "[Client2Server]\nhello:=bonjour\na:=x\n",
@@ -245,18 +239,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {{3,
                       "the line is 512 bytes or longer, so loading stops here: this line and "
                       "all after it are ignored"}}},
-        WarningCase{"Settings",
-                    "[Varimux]\nColour := red\nCtrl := yes\nTerminateHard := True\n"
-                    "Debug := 7\nDebug := x\nMaxTextSize := 0\n",
-                    {{2, "'Colour' is no [Varimux] setting and is ignored"},
-                     {3,
-                      "'yes' is no yes/no word (true, false, on, off, 1, 0), so Ctrl counts "
-                      "as false"},
-                     {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
-                     {6, "Debug takes 0, 1, 2 or 3, not 'x'; it counts as 0"},
-                     {7,
-                      "MaxTextSize takes a number of bytes above 0, not '0'; the setting is "
-                      "ignored"}}}),
+        WarningCase{"LinesBeforeTheFirstHeader",
+                    "; comment\nLog := x.log\nmore\n[Varimux]\nLog := y.log\n",
+                    {{2, "the lines before the first section header are ignored"}}},
+        WarningCase{"LinesAfterAnUnknownFirstHeaderAreToldOfOnce",
+                    "[Notes]\nLog := x.log\n",
+                    {{1,
+                      "'[Notes]' is no section header (those are [Client2Server], "
+                      "[Server2Client], [Client2Client], [Server2Server] and [Varimux]), so "
+                      "the lines after it are ignored"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranslationFileTest, AByteOrderMarkStartsNoText) {
@@ -264,10 +255,6 @@ TEST(TranslationFileTest, AByteOrderMarkStartsNoText) {
         parseTranslationText("\xEF\xBB\xBF[Client2Server]\nhello := bonjour\n\xEF\xBB\xBFx := y\n");
     EXPECT_EQ(pairsOf(rules.client2Server), (Pairs{{"hello", "bonjour"}, {"\xEF\xBB\xBFx", "y"}}));
     EXPECT_TRUE(rules.warnings.empty());
-}
-
-TEST(TranslationFileTest, MaxTextSizeIsASetting) {
-    EXPECT_EQ(parseTranslationText("[Varimux]\nmaxtextsize := 4096\n").settings.maxTextSize, 4096u);
 }
 
 }  // namespace

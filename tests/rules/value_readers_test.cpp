@@ -68,8 +68,11 @@ TEST(ParseBoolTest, FollowsTheFirstMatchingRule) {
          {Case{"", false}, Case{"True", true}, Case{"t", true}, Case{"tomato", true},
           Case{"False", false}, Case{"ON", true}, Case{"on", true}, Case{"On ", false},
           Case{"onward", false}, Case{"off", false}, Case{"1", true}, Case{"9x", true},
-          Case{"0", false}, Case{"01", false}, Case{"yes", false}, Case{"no", false},
-          Case{" 1", false}}) {
+          Case{"0", false}, Case{"01", false}, Case{" 1", false},
+          // Yes and no as a person writes them; other words of a 'y' stay false.
+          Case{"yes", true}, Case{"YES", true}, Case{"y", true}, Case{"Y", true}, Case{"no", false},
+          Case{"n", false}, Case{"No", false}, Case{"yess", false}, Case{"yellow", false},
+          Case{"nein", false}}) {
         EXPECT_EQ(parseBool(c.text), c.expected) << "text: '" << c.text << "'";
     }
 }

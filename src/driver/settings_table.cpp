@@ -1,0 +1,195 @@
+#include "driver/settings_table.h"
+
+#include <array>
+#include <cstdio>
+
+#include "process/priorities.h"
+#include "rules/text_utils.h"
+#include "rules/translation_file.h"
+
+namespace varimux {
+
+namespace {
+
+bool isDecimalNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string orNone(const std::string& text, const char* none) {
+    return text.empty() ? none : escaped(text);
+}
+
+std::string onOff(bool on) {
+    return on ? "on" : "off";
+}
+
+std::string readTruth(bool& field, std::string_view key, const std::string& value) {
+    field = parseBool(value);
+    if (isKnownTruthWord(value)) return {};
+    return quoted(value) + " is no yes/no word (true, false, yes, no, on, off, 1, 0), so " +
+           std::string(key) + " counts as " + (field ? "true" : "false");
+}
+
+const std::array<Setting, 12> table = {{
+    {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
+     [](RunSettings& s, const std::string& v) {
+         s.translationFile = v;
+         return std::string();
+     },
+     [](const RunSettings& s) { return s.translationFile; }},
+    {'p', "priority", "Priority", "word", "",
+     "the server's priority: low, normal or high; any other\n"
+     "word, or none, lets it follow Varimux's own",
+     "",
+     [](RunSettings& s, const std::string& v) {
+         s.priority = v;
+         if (v.empty() || resolvePriorityWord(v)) return std::string();
+         return "the priority " + quoted(v) +
+                " is no priority word (low, normal, high), so the server follows Varimux's "
+                "own priority";
+     },
+     [](const RunSettings& s) {
+         if (s.priority.empty()) return std::string("(none: the server follows Varimux)");
+         if (resolvePriorityWord(s.priority)) return escaped(s.priority);
+         return "(none: " + quoted(escaped(s.priority)) +
+                " is no priority word, so the server follows Varimux)";
+     }},
+    {'d', "debug", "Debug", "n", "",
+     "show the traffic on the terminal: 1 client side,\n2 server side, 3 both", "",
+     [](RunSettings& s, const std::string& v) {
+         s.debug = parseWholeNumber(v);
+         if (isDecimalNumber(v) && s.debug <= 3) return std::string();
+         return "Debug takes 0, 1, 2 or 3, not " + quoted(v) + "; it counts as " +
+                std::to_string(s.debug);
+     },
+     [](const RunSettings& s) { return std::to_string(s.debug); }},
+    {'l', "log", "Log", "file", "", "append a log of every line and event to this file", "",
+     [](RunSettings& s, const std::string& v) {
+         s.logFile = v;
+         return std::string();
+     },
+     [](const RunSettings& s) { return orNone(s.logFile, "(none)"); }},
+    {'c', "no-ctrl", "Ctrl", "", "off", "do not pass Ctrl+C and Ctrl+Break on to the server",
+     "on or off: pass Ctrl+C and Ctrl+Break on (off is -c)",
+     [](RunSettings& s, const std::string& v) { return readTruth(s.passCtrl, "Ctrl", v); },
+     [](const RunSettings& s) { return onOff(s.passCtrl); }},
+    {0, "", "TerminateHard", "", "", "", "on or off: end a server that does not stop in time",
+     [](RunSettings& s, const std::string& v) {
+         return readTruth(s.terminateHard, "TerminateHard", v);
+     },
+     [](const RunSettings& s) { return onOff(s.terminateHard); }},
+    {0, "", "StopGrace", "", "", "",
+     "milliseconds a stopped server has to end before it is\nlet go or ended. Default: 5000",
+     [](RunSettings& s, const std::string& v) {
+         if (isDecimalNumber(v) && v.size() <= 9) {
+             s.stopGrace = std::chrono::milliseconds(parseWholeNumber(v));
+             return std::string();
+         }
+         return "StopGrace takes a number of milliseconds, not " + quoted(v) +
+                "; the setting is ignored";
+     },
+     [](const RunSettings& s) { return std::to_string(s.stopGrace.count()) + " ms"; }},
+    {0, "", "EndLineServer", "", "", "", "the line end written after each line to the server",
+     [](RunSettings& s, const std::string& v) {
+         s.endLineServer = v;
+         return std::string();
+     },
+     [](const RunSettings& s) { return escaped(s.endLineServer); }},
+    {0, "", "EndLineClient", "", "", "", "the line end written after each line to the client",
+     [](RunSettings& s, const std::string& v) {
+         s.endLineClient = v;
+         return std::string();
+     },
+     [](const RunSettings& s) { return escaped(s.endLineClient); }},
+    {'w', "folder", "WorkingFolder", "folder", "",
+     "start the server in this folder. Default: the folder\nof its program", "",
+     [](RunSettings& s, const std::string& v) {
+         s.workingFolder = v;
+         return std::string();
+     },
+     [](const RunSettings& s) {
+         return orNone(s.workingFolder, "(none: the folder of the server's program)");
+     }},
+    {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to",
+     [](RunSettings& s, const std::string& v) {
+         const int size = parseWholeNumber(v);
+         if (isDecimalNumber(v) && size > 0) {
+             s.maxTextSize = static_cast<std::size_t>(size);
+             return std::string();
+         }
+         return "MaxTextSize takes a number of bytes above 0, not " + quoted(v) +
+                "; the setting is ignored";
+     },
+     [](const RunSettings& s) { return std::to_string(s.maxTextSize); }},
+    {0, "", "CommandLine", "", "", "", "the server's command line, in place of the arguments'",
+     [](RunSettings& s, const std::string& v) {
+         s.commandLine = v;
+         s.commandWords.clear();
+         return std::string();
+     },
+     [](const RunSettings& s) {
+         return orNone(s.commandLine, "(none: a run would only show its usage)");
+     }},
+}};
+
+}  // namespace
+
+std::span<const Setting> settingsTable() {
+    return table;
+}
+
+const Setting* settingWithLetter(char letter) {
+    for (const Setting& setting : table) {
+        if (setting.letter != 0 && setting.letter == letter) return &setting;
+    }
+    return nullptr;
+}
+
+const Setting* settingWithLongName(std::string_view name) {
+    for (const Setting& setting : table) {
+        if (!setting.longName.empty() && setting.longName == name) return &setting;
+    }
+    return nullptr;
+}
+
+const Setting* settingWithKey(std::string_view key) {
+    for (const Setting& setting : table) {
+        if (!setting.key.empty() && equalsIgnoringCase(setting.key, key)) return &setting;
+    }
+    return nullptr;
+}
+
+const Setting& commandLineSetting() {
+    return table.back();
+}
+
+std::string escaped(std::string_view text) {
+    std::string shown;
+    for (char c : text) {
+        switch (c) {
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            case '\\':
+                shown += "\\\\";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    char code[5];
+                    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+                    shown += code;
+                } else {
+                    shown += c;
+                }
+        }
+    }
+    return shown;
+}
+
+}  // namespace varimux
