@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/command_line.h"
 
@@ -13,15 +14,21 @@ class Log;
 class RunEvents;
 class ServerProcess;
 
+// What a read of a file gave: its kept lines, and what the log is to say of the read.
+struct FileLines {
+    std::string text;
+    std::vector<std::string> events;
+};
+
 // The kept lines of a text file, each with one LF: trimmed, without blank lines and
 // without lines that begin with ";". Empty when the name is empty or the file does not
-// open; both the attempt and a failure are logged. Reading stops, logged, before the
-// text grows past maxSize bytes.
-std::string readFileAction(const std::string& name, std::size_t maxSize, Log& log);
+// open; both the attempt and a failure are events. Reading stops, with an event, before
+// the text grows past maxSize bytes.
+FileLines readFileAction(const std::string& name, std::size_t maxSize);
 
-// Copies the file named by token 3 of text to the name in token 2, replacing it; a
-// failure is logged.
-void copyFileAction(std::string_view text, Log& log);
+// Copies the file named by the second name to the first, replacing it: names are what
+// follows the word "<copy>", cut at blanks. A failure is logged.
+void copyFileAction(std::string_view names, Log& log);
 
 // What a restart needs of the run's settings.
 struct RestartSettings {
@@ -50,6 +57,9 @@ class ServerRestart {
     void stopServerAction();
     // False when a stopped server could not be started again.
     bool startServerAction();
+    // A rule stopped the server and no start has succeeded since: nothing takes the
+    // client's lines. Asked on the client's thread, which alone stops and starts.
+    bool serverStoppedByRule() const { return stoppedByRule; }
 
   private:
     ServerProcess& server;
@@ -58,6 +68,7 @@ class ServerRestart {
     Log& log;
     std::function<void()> readNewServer;
     bool stoppedServerEnded = false;
+    bool stoppedByRule = false;
 };
 
 }  // namespace varimux

@@ -137,6 +137,9 @@ TEST(Actions, TextsAndFilesStopAtTheirBound) {
                        "File reading stopped: the file is longer than 64 bytes"}));
 }
 
+const std::string noServerDrop =
+    "Line dropped: a rule stopped the server, and no server has started since";
+
 class Restart : public testing::Test {
   protected:
     void SetUp() override {
@@ -171,9 +174,10 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 0);
 
+    // The line with no server to take it is not lost without a word.
     Entries events = logEntries(folder.read("run.log"), '-');
     EXPECT_EQ(Entries(events.begin() + 3, events.end()),
-              (Entries{"Server closed", "Server closed", "Server closed",
+              (Entries{"Server closed", noServerDrop, "Server closed", "Server closed",
                        "Stopping server communication", "Closing log"}));
 }
 
@@ -211,7 +215,8 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
         if (event.rfind(failed, 0) == 0) event.resize(failed.size());
     }
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 2),
-              (Entries{"Server closed", failed, failed, "Server closed", "Server closed"}));
+              (Entries{"Server closed", failed, noServerDrop, failed, "Server closed",
+                       "Server closed"}));
 }
 
 TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
