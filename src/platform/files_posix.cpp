@@ -102,7 +102,8 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     // the copy holds). An existing one keeps its mode: its owner chose it. It is opened
     // without truncation: the destination may be the source by another name, and only
     // its identity tells.
-    OpenedFile to = openRegular(destination, O_WRONLY | O_CREAT | O_EXCL, sourceInfo.st_mode & 0777);
+    OpenedFile to =
+        openRegular(destination, O_WRONLY | O_CREAT | O_EXCL, sourceInfo.st_mode & 0777);
     if (to.error == std::errc::file_exists) to = openRegular(destination, O_WRONLY);
     if (to.error) return to.error;
     const int out = static_cast<int>(to.handle.get());

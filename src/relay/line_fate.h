@@ -58,6 +58,27 @@ struct KeyHints {
     bool answers = true;
 };
 
+// What one scan of a whole read proves for each line cut from it: which tables' keys
+// cannot occur, and whether its whole lines each go on exactly as they came.
+class ReadScan {
+  public:
+    // A read, or its rest after a line an earlier read began.
+    void begin(const LineRules& rules, std::string_view read);
+    // The first bytes of the read were taken as they are.
+    void taken(std::size_t bytes) { read.remove_prefix(bytes); }
+    void end();
+    // For a line cut from the read; a line begun in an earlier read may hold anything.
+    KeyHints forLine(std::string_view line) const;
+    // No key of either table occurs, no line is cut at a NUL: every whole line is sent on
+    // forward unchanged, as each one's decision would say.
+    bool wholeLinesPassUnchanged() const { return !keys.rules && !keys.answers && !holdsNul; }
+
+  private:
+    std::string_view read;
+    KeyHints keys;
+    bool holdsNul = false;
+};
+
 // Decides lines without doing anything: no output, log, file or process is touched. Its
 // buffers are reused line after line, so a line costs no allocation.
 class LineDecider {

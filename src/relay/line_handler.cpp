@@ -1,11 +1,7 @@
 #include "relay/line_handler.h"
 
-#include <cstring>
-#include <functional>
-
 #include "diag/log.h"
 #include "relay/rule_actions.h"
-#include "rules/key_scanner.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -15,18 +11,6 @@ namespace {
 // The longest log batch kept before it is written: a read of short lines gathers many
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
-
-// Whether some key of the table may occur in text; a table without a scanner is not
-// sealed and may hold anything.
-bool mayHoldKey(const TranslationTable& table, std::string_view text) {
-    if (table.empty()) return false;
-    const KeyScanner* scanner = table.scanner();
-    return scanner == nullptr || scanner->holdsKey(text);
-}
-
-bool holds(std::string_view text, char byte) {
-    return std::memchr(text.data(), byte, text.size()) != nullptr;
-}
 
 }  // namespace
 
@@ -69,7 +53,8 @@ LineHandler::LineHandler(Direction direction, const RelaySettings& settings, boo
       console(console),
       log(log),
       serverActions(serverActions),
-      decider(lineRules(direction, settings, stringTagsPresent, serverActions != nullptr)),
+      rules(lineRules(direction, settings, stringTagsPresent, serverActions != nullptr)),
+      decider(rules),
       forwardEndsWithLf((direction.forward == Output::serverInput
                              ? settings.endLineServer
                              : settings.endLineClient) == "\n") {}
@@ -85,33 +70,19 @@ bool LineHandler::linesWatched() const {
                                                                       : DebugEcho::clientSide);
 }
 
-bool LineHandler::insideRead(std::string_view line) const {
-    std::less_equal<const char*> notAfter;
-    return notAfter(currentRead.data(), line.data()) &&
-           notAfter(line.data() + line.size(), currentRead.data() + currentRead.size());
-}
-
-bool LineHandler::readPassesUnchanged(std::string_view read) const {
-    // Each line ends in LF as it will on the output, none is cut at a NUL, no line goes
-    // on in parts. (Without a rule or an answer, a line that asks for an action or holds
-    // a tag is only text.)
-    return forwardEndsWithLf && !streamingLine && !readHoldsRuleKey && !readHoldsAnswerKey &&
-           !linesWatched() && !holds(read, '\0');
+bool LineHandler::readPassesUnchanged() const {
+    // Each line also ends in LF as it will on the output, and no line goes on in parts.
+    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine && !linesWatched();
 }
 
 std::size_t LineHandler::beginRead(std::string_view read) {
-    // The cutter drops CRs, so a key can span one in the read and not in the line: the
-    // lines of such a read are scanned one by one, as they will be.
-    bool holdsCr = holds(read, '\r');
-    readHoldsRuleKey = holdsCr || mayHoldKey(direction.rules, read);
-    readHoldsAnswerKey = holdsCr || mayHoldKey(direction.answers, read);
-    currentRead = read;
-    if (!readPassesUnchanged(read)) return 0;
+    scan.begin(rules, read);
+    if (!readPassesUnchanged()) return 0;
     std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
     if (lineEnds == 0) return 0;
     insideCutLine = false;
     outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
-    currentRead = read.substr(lineEnds);
+    scan.taken(lineEnds);
     return lineEnds;
 }
 
@@ -126,8 +97,7 @@ void LineHandler::flush() {
 
 void LineHandler::endOfBatch() {
     flush();
-    currentRead = {};
-    readHoldsRuleKey = readHoldsAnswerKey = true;
+    scan.end();
 }
 
 void LineHandler::streamPart(std::string_view part, LineEnd end) {
@@ -152,10 +122,7 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
         streamPart(line, end);
         return true;
     }
-    const bool scanned = insideRead(line);
-    const LineFate& fate = decider.decide(line, end, insideCutLine,
-                                          {.rules = readHoldsRuleKey || !scanned,
-                                           .answers = readHoldsAnswerKey || !scanned});
+    const LineFate& fate = decider.decide(line, end, insideCutLine, scan.forLine(line));
     insideCutLine = end == LineEnd::limit;
     carryOut(fate);
     return true;

@@ -52,10 +52,9 @@ class LineHandler : public LineSink {
   private:
     // True when the log or the debug console shows this side's lines.
     bool linesWatched() const;
-    // True when the whole lines of a read go on as they came: nothing can change them,
-    // and nobody watches them one by one.
-    bool readPassesUnchanged(std::string_view read) const;
-    bool insideRead(std::string_view line) const;
+    // True when the whole lines of the read begun go on as they came: nothing can change
+    // them, and nobody watches them one by one.
+    bool readPassesUnchanged() const;
     // Sends a part of a line too long to hold whole, the line end after the last part.
     void streamPart(std::string_view part, LineEnd end);
     void carryOut(const LineFate& fate);
@@ -73,17 +72,14 @@ class LineHandler : public LineSink {
     DebugConsole& console;
     Log& log;
     ServerRestart* serverActions;
+    const LineRules rules;
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
     std::string logBatch;
     bool insideCutLine = false;     // the last line ended at the length limit
     bool streamingLine = false;     // the last line was sent on in parts and goes on
     bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
-    // The read being cut, and whether some key of the rules or of the answers occurs in
-    // it; a line inside it needs neither when its table's key does not.
-    std::string_view currentRead;
-    bool readHoldsRuleKey = true;
-    bool readHoldsAnswerKey = true;
+    ReadScan scan;                  // of the read being cut
 };
 
 }  // namespace varimux

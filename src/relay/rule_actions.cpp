@@ -20,7 +20,7 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
     TextFile file;
     if (!file.open(name)) {
         lines.events.push_back("Error opening file: " +
-                              platform::systemErrorText(file.openFailure()));
+                               platform::systemErrorText(file.openFailure()));
         return lines;
     }
     std::string& result = lines.text;
@@ -35,7 +35,7 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
         // The LF after the line must fit as well.
         if (cut || result.size() + kept.size() + 1 > maxSize) {
             lines.events.push_back("File reading stopped: the file is longer than " +
-                                  std::to_string(maxSize) + " bytes");
+                                   std::to_string(maxSize) + " bytes");
             break;
         }
         result.append(kept).push_back('\n');

@@ -22,7 +22,8 @@ bool RuleWritten::covers(std::size_t begin, std::size_t end) const {
 }
 
 void RuleWrittenCopier::copy(std::size_t begin, std::size_t end, std::size_t at) {
-    while (next < from.size() && from[next].end <= begin) ++next;
+    while (next < from.size() && from[next].end <= begin)
+        ++next;
     for (std::size_t i = next; i < from.size() && from[i].begin < end; ++i) {
         const std::size_t first = std::max(from[i].begin, begin);
         const std::size_t last = std::min(from[i].end, end);

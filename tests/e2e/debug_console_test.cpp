@@ -172,8 +172,7 @@ TEST(DebugConsole, ControlBytesAreShownVisibly) {
         "b\x9b"
         "c\xe2\x80\x9b\n");
     const std::string screen = varimux.finish();
-    EXPECT_NE(screen.find(shown(red, "^[]0;t^GA^[[2J^?aM-^[bM-^[c\xe2\x80\x9b")),
-              std::string::npos)
+    EXPECT_NE(screen.find(shown(red, "^[]0;t^GA^[[2J^?aM-^[bM-^[c\xe2\x80\x9b")), std::string::npos)
         << screen;
 }
 
