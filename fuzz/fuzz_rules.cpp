@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string expected = line;
     std::vector<bool> expectedWritten;
-    const varimux::RuleResult plain =
-        varimux::testing::applyRulesPlain(sealed, expected, stringTagsPresent, &expectedWritten);
+    const varimux::RuleResult plain = varimux::testing::applyRulesPlainMarked(
+        sealed, expected, stringTagsPresent, &expectedWritten);
     for (const varimux::TranslationTable* table : {&sealed, &unsealed}) {
         std::string actual = line;
         varimux::RuleWritten written;

@@ -10,41 +10,53 @@ SharedOutputs::SharedOutputs(const ServerProcess& server, platform::Handle clien
                              std::function<void()> clientGone)
     : server(server), clientHandle(clientOutput), clientGone(std::move(clientGone)) {}
 
-void SharedOutputs::put(Output output, std::string_view bytes) {
+bool SharedOutputs::put(Output output, std::string_view bytes) {
+    // A failed write to the server loses its lines without a word, as a write to a
+    // stopped server does; the server's end shows up on its output.
     if (output == Output::serverInput) {
-        // A failed write loses its lines without a word, as a write to a stopped server
-        // does; the server's end shows up on its output.
         server.writeInput(bytes);
-        return;
+        return true;
     }
-    if (!platform::writeAll(clientHandle, bytes) && !clientWriteFailed.exchange(true) &&
-        clientGone) {
+    return platform::writeAll(clientHandle, bytes);
+}
+
+void SharedOutputs::tellIfFailed(Output output, bool written) {
+    if (!written && output == Output::clientOutput && !clientWriteFailed.exchange(true) &&
+        clientGone)
         clientGone();
-    }
 }
 
 void SharedOutputs::write(Output output, std::string_view bytes) {
     Channel& to = channel(output);
-    std::unique_lock<std::mutex> hold(to.lock);
-    if (to.insideLine && to.heldBack.size() + bytes.size() <= heldBackLimit) {
-        to.heldBack.append(bytes);
-        return;
+    bool written;
+    {
+        std::unique_lock<std::mutex> hold(to.lock);
+        if (to.insideLine && to.heldBack.size() + bytes.size() <= heldBackLimit) {
+            to.heldBack.append(bytes);
+            return;
+        }
+        to.lineEnded.wait(hold, [&to] { return !to.insideLine; });
+        written = put(output, bytes);
     }
-    to.lineEnded.wait(hold, [&to] { return !to.insideLine; });
-    put(output, bytes);
+    tellIfFailed(output, written);
 }
 
 void SharedOutputs::writePart(Output output, std::string_view bytes, bool lineEnds) {
     Channel& to = channel(output);
-    std::lock_guard<std::mutex> hold(to.lock);
-    put(output, bytes);
-    to.insideLine = !lineEnds;
-    if (to.insideLine) return;
-    if (!to.heldBack.empty()) {
-        put(output, to.heldBack);
-        std::string().swap(to.heldBack);
+    bool written;
+    {
+        std::lock_guard<std::mutex> hold(to.lock);
+        written = put(output, bytes);
+        to.insideLine = !lineEnds;
+        if (!to.insideLine) {
+            if (!to.heldBack.empty()) {
+                written = put(output, to.heldBack) && written;
+                std::string().swap(to.heldBack);
+            }
+            to.lineEnded.notify_all();
+        }
     }
-    to.lineEnded.notify_all();
+    tellIfFailed(output, written);
 }
 
 OutputWriter::OutputWriter(const RelaySettings& settings, SharedOutputs& outputs,

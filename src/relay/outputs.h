@@ -48,8 +48,10 @@ class SharedOutputs {
     Channel& channel(Output output) {
         return output == Output::serverInput ? serverInput : clientOutput;
     }
-    // Under the channel's lock.
-    void put(Output output, std::string_view bytes);
+    // Under the channel's lock; false when the client did not take the bytes.
+    bool put(Output output, std::string_view bytes);
+    // Outside any lock: the first write the client did not take tells that it has gone.
+    void tellIfFailed(Output output, bool written);
 
     const ServerProcess& server;
     platform::Handle clientHandle;

@@ -38,8 +38,8 @@ inline std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_v
 // Every rule in key order, each searched with plain find: the behaviour applyRules must
 // reproduce byte for byte, at a cost that grows with the number of rules. written, when
 // given, is set to one mark per byte of the result: true where a replacement wrote it.
-inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,
-                                  bool stringTagsPresent, std::vector<bool>* written = nullptr) {
+inline RuleResult applyRulesPlainMarked(const TranslationTable& table, std::string& text,
+                                        bool stringTagsPresent, std::vector<bool>* written) {
     RuleResult result;
     if (written != nullptr) written->assign(text.size(), false);
     for (const auto& [key, replacement] : table) {
@@ -67,6 +67,11 @@ inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& te
         }
     }
     return result;
+}
+
+inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,
+                                  bool stringTagsPresent) {
+    return applyRulesPlainMarked(table, text, stringTagsPresent, nullptr);
 }
 
 }  // namespace varimux::testing
