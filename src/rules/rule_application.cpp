@@ -24,9 +24,8 @@ bool replaceAll(std::string& text, std::string_view key, std::string_view replac
     const std::size_t growth =
         replacement.size() > key.size() ? replacement.size() - key.size() : 0;
     std::string result;
-    RuleWritten resultWritten;
     std::optional<RuleWrittenCopier> marks;
-    if (written != nullptr) marks.emplace(*written, resultWritten);
+    if (written != nullptr) marks.emplace(*written);
     std::size_t copied = 0;
     std::size_t size = text.size();
     for (; found != std::string::npos; found = text.find(key, copied)) {
@@ -34,17 +33,19 @@ bool replaceAll(std::string& text, std::string_view key, std::string_view replac
         if (size > maxSize) return false;
         if (marks) {
             marks->copy(copied, found, result.size());
-            resultWritten.add(result.size() + (found - copied),
-                              result.size() + (found - copied) + replacement.size());
+            marks->written(result.size() + (found - copied),
+                           result.size() + (found - copied) + replacement.size());
         }
         result.append(text, copied, found - copied);
         result.append(replacement);
         copied = found + key.size();
     }
-    if (marks) marks->copy(copied, text.size(), result.size());
+    if (marks) {
+        marks->copy(copied, text.size(), result.size());
+        marks->finish();
+    }
     result.append(text, copied);
     text.swap(result);
-    if (written != nullptr) written->swap(resultWritten);
     return true;
 }
 
@@ -112,9 +113,8 @@ bool expandStringTags(std::string& text, std::string_view receivedLine, std::siz
     std::size_t found = text.find(marker);
     if (found == std::string::npos) return true;
     std::string result;
-    RuleWritten resultWritten;
     std::optional<RuleWrittenCopier> marks;
-    if (written != nullptr) marks.emplace(*written, resultWritten);
+    if (written != nullptr) marks.emplace(*written);
     std::size_t copied = 0;
     for (; found != std::string::npos; found = text.find(marker, found)) {
         std::size_t after = found + marker.size();
@@ -139,10 +139,12 @@ bool expandStringTags(std::string& text, std::string_view receivedLine, std::siz
         if (result.size() > maxTextSize) return false;
     }
     if (result.size() + (text.size() - copied) > maxTextSize) return false;
-    if (marks) marks->copy(copied, text.size(), result.size());
+    if (marks) {
+        marks->copy(copied, text.size(), result.size());
+        marks->finish();
+    }
     result.append(text, copied);
     text.swap(result);
-    if (written != nullptr) written->swap(resultWritten);
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 namespace varimux {
 
-void RuleWritten::add(std::size_t begin, std::size_t end) {
+void RuleWritten::addTo(std::vector<Span>& spans, std::size_t begin, std::size_t end) {
     if (begin >= end) return;
     if (!spans.empty() && spans.back().end == begin) {
         spans.back().end = end;
@@ -22,12 +22,13 @@ bool RuleWritten::covers(std::size_t begin, std::size_t end) const {
 }
 
 void RuleWrittenCopier::copy(std::size_t begin, std::size_t end, std::size_t at) {
+    const std::vector<RuleWritten::Span>& from = marks.spans;
     while (next < from.size() && from[next].end <= begin)
         ++next;
     for (std::size_t i = next; i < from.size() && from[i].begin < end; ++i) {
         const std::size_t first = std::max(from[i].begin, begin);
         const std::size_t last = std::min(from[i].end, end);
-        to.add(at + (first - begin), at + (last - begin));
+        written(at + (first - begin), at + (last - begin));
     }
 }
 

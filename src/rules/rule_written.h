@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 namespace varimux {
@@ -19,29 +18,38 @@ class RuleWritten {
     // Nothing is rule-written: the text is all the peer's (or a file's).
     void clear() { spans.clear(); }
     // Marks [begin, end) as written; spans are added left to right.
-    void add(std::size_t begin, std::size_t end);
+    void add(std::size_t begin, std::size_t end) { addTo(spans, begin, end); }
     // True when a rule wrote every byte in [begin, end).
     bool covers(std::size_t begin, std::size_t end) const;
     bool none() const { return spans.empty(); }
     const std::vector<Span>& all() const { return spans; }
-    void swap(RuleWritten& other) noexcept { spans.swap(other.spans); }
 
   private:
+    friend class RuleWrittenCopier;
+    static void addTo(std::vector<Span>& spans, std::size_t begin, std::size_t end);
+
     std::vector<Span> spans;
+    // The marks of a new text while it is built from this one; kept for its room.
+    std::vector<Span> rebuilt;
 };
 
-// Carries the marks of a text into the text being built from it, piece by piece, left to
-// right: each piece of the old text keeps its marks at its new place.
+// Builds the marks of a new text made from the marked one piece by piece, left to right:
+// each piece of the old text keeps its marks at its new place. The new marks replace the
+// old ones at finish.
 class RuleWrittenCopier {
   public:
-    RuleWrittenCopier(const RuleWritten& from, RuleWritten& to) : from(from.all()), to(to) {}
+    explicit RuleWrittenCopier(RuleWritten& marks) : marks(marks) { marks.rebuilt.clear(); }
 
     // The old text's bytes [begin, end) now stand at `at` in the new text.
     void copy(std::size_t begin, std::size_t end, std::size_t at);
+    // A replacement wrote [begin, end) of the new text.
+    void written(std::size_t begin, std::size_t end) {
+        RuleWritten::addTo(marks.rebuilt, begin, end);
+    }
+    void finish() { marks.spans.swap(marks.rebuilt); }
 
   private:
-    const std::vector<RuleWritten::Span>& from;
-    RuleWritten& to;
+    RuleWritten& marks;
     std::size_t next = 0;  // the first old span that may still reach a later piece
 };
 
