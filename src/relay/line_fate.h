@@ -17,9 +17,11 @@ namespace varimux {
 struct LineFate {
     enum class Drop {
         none,
-        emptied,   // the rules left no line to send; nothing is said
-        tooLong,   // the translation would pass its bound
-        noServer,  // a rule stopped the server, and none has been started since
+        emptied,  // the rules left no line to send; nothing is said
+        tooLong,  // the translation would pass its bound
+        // Known only when carried out: a rule stopped the server, and none has started
+        // since, so the lines for it have nowhere to go.
+        noServer,
     };
     struct LogEntry {
         char mark;
