@@ -1,22 +1,15 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "diag/debug_console.h"
-#include "diag/log.h"
 #include "plain_rules.h"
-#include "process/server_process.h"
 #include "relay/line_cutter.h"
-#include "relay/line_handler.h"
-#include "relay/outputs.h"
-#include "rules/translation_file.h"
-#include "scratch_folder.h"
+#include "relay/line_fate.h"
 
 namespace {
 
@@ -62,104 +55,114 @@ std::string pickStream(FuzzedDataProvider& input) {
     return stream;
 }
 
-const varimux::testing::ScratchFolder& scratchFolder() {
-    static const varimux::testing::ScratchFolder folder;
-    return folder;
-}
-
-std::uint32_t stoppedClock() {
-    return 0;
-}
-
-enum class Path {
-    wholeReads,  // the reader offers each read as it came
-    lineByLine,  // every line is cut and handled on its own
-};
-
-struct Relayed {
-    std::string output;
+// What the decisions of a stream's lines say, written out as a relay would: the bytes
+// for each side and the log's entries, one per line.
+struct Rendered {
+    std::string forward;
+    std::string back;
     std::string log;
 };
 
-// Relays the server's stream to a file as a run would, in chunks of the given sizes.
-Relayed relay(const varimux::TranslationRules& rules, const varimux::RelaySettings& settings,
-              std::string_view stream, const std::vector<std::size_t>& chunkSizes,
-              std::size_t lineLimit, bool logged, Path path) {
-    const std::string outputName = scratchFolder().file("output");
-    const std::string logName = scratchFolder().file("log");
-    std::remove(logName.c_str());
-    FILE* output = std::fopen(outputName.c_str(), "w");
-    if (output == nullptr) std::abort();
-    {
-        // A server that never started: answers sent back to it are dropped on every path.
-        varimux::ServerProcess server;
-        varimux::SharedOutputs outputs(server, ::fileno(output), nullptr);
-        varimux::DebugConsole console;
-        varimux::OutputWriter writer(settings, outputs, console);
-        varimux::Log log(stoppedClock);
-        if (logged && !log.open(logName)) std::abort();
-        varimux::LineHandler handler(varimux::serverDirection(rules), settings,
-                                     rules.stringTagsPresent, writer, console, log, nullptr);
-        varimux::LineCutter cutter(lineLimit);
-        auto onLine = [&](std::string_view line, LineEnd end) {
-            return handler.handleLine(line, end);
-        };
-        auto take = [&](std::string_view read) -> std::size_t {
-            return path == Path::wholeReads ? handler.beginRead(read) : 0;
-        };
-        for (std::size_t i = 0; i <= chunkSizes.size(); ++i) {
-            const std::size_t size = i < chunkSizes.size() ? chunkSizes[i] : stream.size();
-            const std::string_view chunk = stream.substr(0, size);
-            stream.remove_prefix(chunk.size());
-            cutter.feed(chunk, take, onLine);
-            handler.endOfBatch();
-        }
-        cutter.finish(onLine);
-        handler.endOfBatch();
+void render(const varimux::LineFate& fate, Rendered& out) {
+    for (const varimux::LineFate::LogEntry& entry : fate.log) {
+        out.log.append(1, entry.mark).append(entry.text).append("\n");
     }
-    std::fclose(output);
-    return {scratchFolder().read("output"), logged ? scratchFolder().read("log") : std::string()};
+    out.log += "action " + std::to_string(static_cast<int>(fate.action.kind)) + "\n";
+    for (const varimux::LineFate::Sent& sent : fate.sent) {
+        (sent.answered ? out.back : out.forward).append(sent.line).append("\n");
+    }
+}
+
+enum class Path {
+    wholeReads,  // each read is scanned once, and what it proves is used
+    lineByLine,  // every line is decided on its own, through every rule
+};
+
+// Decides the stream's lines as the line handler does, in chunks of the given sizes.
+Rendered decideStream(const varimux::LineRules& rules, std::string_view stream,
+                      const std::vector<std::size_t>& chunkSizes, std::size_t lineLimit,
+                      Path path) {
+    Rendered out;
+    varimux::LineDecider decider(rules);
+    varimux::LineDecider reference(rules);
+    varimux::ReadScan scan;
+    varimux::LineCutter cutter(lineLimit);
+    bool insideCutLine = false;
+    auto onLine = [&](std::string_view line, LineEnd end) {
+        const varimux::KeyHints keys =
+            path == Path::wholeReads ? scan.forLine(line) : varimux::KeyHints{};
+        render(decider.decide(line, end, insideCutLine, keys), out);
+        insideCutLine = end == LineEnd::limit;
+        return true;
+    };
+    // A read whose whole lines the scan lets pass goes on as it came; each of its lines
+    // must be one that its own decision sends on unchanged.
+    auto take = [&](std::string_view read) -> std::size_t {
+        if (path == Path::lineByLine) return 0;
+        scan.begin(rules, read);
+        const std::size_t lineEnds = read.rfind('\n') + 1;
+        if (!scan.wholeLinesPassUnchanged() || lineEnds == 0) return 0;
+        for (std::string_view lines = read.substr(0, lineEnds); !lines.empty();) {
+            const std::string_view line = lines.substr(0, lines.find('\n'));
+            lines.remove_prefix(line.size() + 1);
+            const varimux::LineFate& fate = reference.decide(line, LineEnd::lineFeed, false);
+            if (fate.action.kind != varimux::ActionKind::none || fate.sent.size() != 1 ||
+                fate.sent[0].answered || fate.sent[0].line != line)
+                std::abort();
+            render(fate, out);
+        }
+        insideCutLine = false;
+        scan.taken(lineEnds);
+        return lineEnds;
+    };
+    for (std::size_t i = 0; i <= chunkSizes.size(); ++i) {
+        const std::size_t size = i < chunkSizes.size() ? chunkSizes[i] : stream.size();
+        const std::string_view chunk = stream.substr(0, size);
+        stream.remove_prefix(chunk.size());
+        cutter.feed(chunk, take, onLine);
+        scan.end();
+    }
+    cutter.finish(onLine);
+    return out;
 }
 
 }  // namespace
 
-// Whatever path a read takes through a line handler (on as it came, line by line
-// uncopied, cut and translated, long lines in parts), the client and the log get the
-// same bytes as when every line is handled on its own and walked through the rules.
+// Whatever a scan of a whole read proves (a read on as it came, lines that skip the rules
+// or the answers), the decisions give the same lines, answers, actions and log as when
+// every line is decided on its own and walked through every rule.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const Pairs rulePairs = pickPairs(input);
     const Pairs answerPairs = pickPairs(input);
-    varimux::TranslationRules rules;
-    rules.server2Client = tableOf(rulePairs, true);
-    rules.server2Server = tableOf(answerPairs, true);
-    rules.stringTagsPresent = input.ConsumeBool();
-    varimux::TranslationRules unsealedRules;
-    unsealedRules.server2Client = tableOf(rulePairs, false);
-    unsealedRules.server2Server = tableOf(answerPairs, false);
-    unsealedRules.stringTagsPresent = rules.stringTagsPresent;
-    varimux::RelaySettings settings;
-    if (input.ConsumeBool()) settings.endLineClient = "\r\n";
+    const varimux::TranslationTable sealedRules = tableOf(rulePairs, true);
+    const varimux::TranslationTable sealedAnswers = tableOf(answerPairs, true);
+    const varimux::TranslationTable unsealedRules = tableOf(rulePairs, false);
+    const varimux::TranslationTable unsealedAnswers = tableOf(answerPairs, false);
+    const bool stringTagsPresent = input.ConsumeBool();
+    const bool serverActions = input.ConsumeBool();
+    auto lineRules = [&](const varimux::TranslationTable& rules,
+                         const varimux::TranslationTable& answers) {
+        return varimux::LineRules{.logMark = '<',
+                                  .rules = rules,
+                                  .answers = answers,
+                                  .stringTagsPresent = stringTagsPresent,
+                                  .serverActions = serverActions,
+                                  .maxTextSize = varimux::defaultMaxTextSize};
+    };
     const std::size_t lineLimit = input.ConsumeIntegralInRange<std::size_t>(1, 96);
-    const bool logged = input.ConsumeBool();
     std::vector<std::size_t> chunkSizes(input.ConsumeIntegralInRange<std::size_t>(0, 16));
     for (std::size_t& chunkSize : chunkSizes) {
         chunkSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     }
     const std::string stream = pickStream(input);
 
-    const Relayed whole =
-        relay(rules, settings, stream, chunkSizes, lineLimit, logged, Path::wholeReads);
-    const Relayed reference =
-        relay(unsealedRules, settings, stream, chunkSizes, lineLimit, logged, Path::lineByLine);
-    if (whole.output != reference.output || whole.log != reference.log) std::abort();
-
-    // With nothing that needs a line whole, a line past the limit goes on in parts, and
-    // the parts make up the line a relay without a limit sends.
-    if (rules.server2Client.empty() && rules.server2Server.empty() && !logged) {
-        const Relayed uncut =
-            relay(rules, settings, stream, chunkSizes, stream.size() + 1, false, Path::wholeReads);
-        if (whole.output != uncut.output) std::abort();
-    }
+    const Rendered whole = decideStream(lineRules(sealedRules, sealedAnswers), stream, chunkSizes,
+                                        lineLimit, Path::wholeReads);
+    const Rendered reference = decideStream(lineRules(unsealedRules, unsealedAnswers), stream,
+                                            chunkSizes, lineLimit, Path::lineByLine);
+    if (whole.forward != reference.forward || whole.back != reference.back ||
+        whole.log != reference.log)
+        std::abort();
     return 0;
 }

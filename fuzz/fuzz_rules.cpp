@@ -50,10 +50,25 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
     }
 }
 
+// One mark per byte of a text of that size: true where a replacement wrote it.
+std::vector<bool> marksOf(const varimux::RuleWritten& written, std::size_t size) {
+    std::vector<bool> marks(size, false);
+    std::size_t end = 0;
+    for (const varimux::RuleWritten::Span& span : written.all()) {
+        // Spans ascend, apart and inside the text.
+        if (span.begin < end || span.begin >= span.end || span.end > size) std::abort();
+        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                  marks.begin() + static_cast<std::ptrdiff_t>(span.end), true);
+        end = span.end;
+    }
+    return marks;
+}
+
 }  // namespace
 
-// Every rule path byte for byte: the plain algorithm, the automaton alone (an unsealed
-// table) and the key scanner before the automaton (a sealed table).
+// Every rule path byte for byte, and which bytes the rules wrote: the plain algorithm, the
+// automaton alone (an unsealed table) and the key scanner before the automaton (a sealed
+// table).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const bool stringTagsPresent = input.ConsumeBool();
@@ -76,16 +91,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!resultStaysSmall(sealed, line.size())) return 0;
 
     std::string expected = line;
-    const varimux::RuleResult plain =
-        varimux::testing::applyRulesPlain(sealed, expected, stringTagsPresent);
+    std::vector<bool> expectedWritten;
+    const varimux::RuleResult plain = varimux::testing::applyRulesPlainMarked(
+        sealed, expected, stringTagsPresent, &expectedWritten);
     for (const varimux::TranslationTable* table : {&sealed, &unsealed}) {
         std::string actual = line;
-        const varimux::RuleResult result = varimux::applyRules(*table, actual, stringTagsPresent);
+        varimux::RuleWritten written;
+        const varimux::RuleResult result = varimux::applyRules(
+            *table, actual, stringTagsPresent, varimux::defaultMaxTextSize, nullptr, &written);
         if (actual != expected || result.dropped != plain.dropped ||
             result.expandTags != plain.expandTags) {
             std::abort();
         }
-        if (result.expandTags) varimux::expandStringTags(actual, line);
+        if (!result.dropped && marksOf(written, actual.size()) != expectedWritten) std::abort();
+        if (result.expandTags) {
+            // The tags' values are the peer's: what they bring in is never marked.
+            std::string untracked = actual;
+            varimux::expandStringTags(untracked, line);
+            if (!varimux::expandStringTags(actual, line, varimux::defaultMaxTextSize, &written) ||
+                actual != untracked)
+                std::abort();
+            const std::vector<bool> marks = marksOf(written, actual.size());
+            if (std::count(marks.begin(), marks.end(), true) >
+                std::count(expectedWritten.begin(), expectedWritten.end(), true))
+                std::abort();
+        }
     }
     return 0;
 }

@@ -23,12 +23,37 @@ bool colourRefused() {
     return value != nullptr && *value != '\0';
 }
 
+bool isC1(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte < 0xA0;
+}
+
+// The length of the well-formed UTF-8 character at the start of text, or 0.
+std::size_t utf8Length(std::string_view text) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[k]);
+        if (next < 0x80 || next > 0xBF) return 0;
+    }
+    // Overlong forms and surrogates are no characters, and stay byte by byte.
+    const unsigned char second = static_cast<unsigned char>(text[1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
 }  // namespace
 
 std::string visibleText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         const bool lineEnd =
             byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
@@ -37,15 +62,23 @@ std::string visibleText(std::string_view text) {
         } else if (byte < 0x20 && byte != '\t' && !lineEnd) {
             shown += '^';
             shown += static_cast<char>(byte + 0x40);
-        } else if (byte == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+        } else if (byte == 0xC2 && i + 1 < text.size() && isC1(text[i + 1])) {
             // UTF-8 for a C1 control, which terminals obey like ESC and a letter.
             shown += "M-^";
             shown += static_cast<char>(static_cast<unsigned char>(text[++i]) - 0x40);
+        } else if (std::size_t length = utf8Length(text.substr(i)); length > 1) {
+            // A whole character: its bytes after the first are no controls.
+            shown.append(text, i, length);
+            i += length;
+            continue;
+        } else if (isC1(text[i])) {
+            // A C1 control on its own: an 8-bit terminal obeys it like ESC and a letter.
+            shown += "M-^";
+            shown += static_cast<char>(byte - 0x40);
         } else {
             shown += static_cast<char>(byte);
         }
+        ++i;
     }
     return shown;
 }

@@ -14,8 +14,9 @@ inline constexpr Colour clientBoundColour = Colour::brightRed;
 inline constexpr Colour eventColour = Colour::brightGreen;
 
 // The text as the console shows it: control bytes other than TAB and the line ends
-// written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[), so a peer's
-// escape sequences never reach the terminal.
+// written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[, and so the byte
+// 0x9B outside a UTF-8 character), so a peer's escape sequences never reach the
+// terminal, whether it reads UTF-8 or 8-bit bytes.
 std::string visibleText(std::string_view text);
 
 // Shows the traffic in colour on a screen of its own, or, when the environment asks for

@@ -2,22 +2,15 @@
 
 #include <future>
 
-#include "diag/debug_console.h"
-#include "diag/log.h"
 #include "diag/tell_user.h"
 #include "driver/check.h"
 #include "driver/run_settings.h"
 #include "driver/settings_table.h"
-#include "platform/clock.h"
 #include "platform/io.h"
-#include "process/server_process.h"
+#include "relay/line_fate.h"
 #include "relay/line_handler.h"
-#include "relay/line_observer.h"
 #include "relay/line_reader.h"
-#include "relay/outputs.h"
 #include "relay/rule_actions.h"
-#include "relay/run_events.h"
-#include "relay/server_restart.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -29,25 +22,23 @@ constexpr int exitFailed = 1;
 constexpr int exitUsageError = 2;
 constexpr const char* translateUsage = "Usage: varimux --translate client|server [file]\n";
 
-const char* sideName(Output output) {
-    return output == Output::serverInput ? "server" : "client";
-}
-
-// Puts what the handler tells about each line under the line, and writes the report of a
+// Decides each line as a run would and puts its fate under it, writing the report of a
 // whole read at once. Texts are shown as the translation file writes them, so a line end
-// inside an answer or a replacement stays visible.
-class TranslationReport final : public LineSink, private LineObserver {
+// inside an answer or a replacement stays visible. Actions on the server are not run;
+// files named by a read are read.
+class TranslationReport final : public LineSink, private RuleListener {
   public:
-    TranslationReport(std::string side, LineHandler& handler)
-        : side(std::move(side)), handler(handler) {
-        handler.setObserver(this);
-    }
+    TranslationReport(std::string side, const Direction& direction, const LineRules& rules)
+        : side(std::move(side)),
+          direction(direction),
+          decider(rules, this),
+          maxTextSize(rules.maxTextSize) {}
 
     bool handleLine(std::string_view line, LineEnd end) override {
         report.append(side).append(": ").append(escaped(line)).append("\n");
-        passedOn = false;
-        handler.handleLine(line, end);
-        if (!passedOn) report += "  dropped\n";
+        const LineFate& fate = decider.decide(line, end, insideCutLine);
+        insideCutLine = end == LineEnd::limit;
+        show(fate);
         return !outputGone;
     }
 
@@ -63,25 +54,43 @@ class TranslationReport final : public LineSink, private LineObserver {
         report.append(escaped(replacement)).append("\n");
     }
 
-    void fileRead(std::string_view name) override {
-        report.append("  action: <readfile>").append(escaped(name)).append("\n");
+    void show(const LineFate& fate) {
+        const RequestedAction& action = fate.action;
+        switch (action.kind) {
+            case ActionKind::none:
+                showSent(fate);
+                break;
+            case ActionKind::readFile: {
+                report.append("  action: <readfile>").append(escaped(action.rest)).append("\n");
+                FileLines read = readFileAction(std::string(action.rest), maxTextSize);
+                showSent(decider.decideFileText(std::move(read.text)));
+                break;
+            }
+            case ActionKind::stopServer:
+            case ActionKind::startServer:
+            case ActionKind::copyFile:
+                report.append("  action, not run: ").append(escaped(action.word));
+                report.append(escaped(action.rest)).append("\n");
+                break;
+        }
     }
 
-    void serverAction(ActionKind, std::string_view text) override {
-        report.append("  action, not run: ").append(escaped(text)).append("\n");
-        passedOn = true;
-    }
-
-    void lineSent(Output to, bool answered, std::string_view line) override {
-        report.append(answered ? "  answer to " : "  to ").append(sideName(to)).append(": ");
-        report.append(escaped(line)).append("\n");
-        passedOn = true;
+    void showSent(const LineFate& fate) {
+        for (const LineFate::Sent& sent : fate.sent) {
+            const Output to = sent.answered ? direction.back : direction.forward;
+            report.append(sent.answered ? "  answer to " : "  to ");
+            report.append(to == Output::serverInput ? "server" : "client").append(": ");
+            report.append(escaped(sent.line)).append("\n");
+        }
+        if (fate.sent.empty()) report += "  dropped\n";
     }
 
     std::string side;
-    LineHandler& handler;
+    const Direction& direction;
+    LineDecider decider;
+    const std::size_t maxTextSize;
     std::string report;
-    bool passedOn = false;  // the line so far led to a line sent or an action
+    bool insideCutLine = false;
     bool outputGone = false;
 };
 
@@ -101,21 +110,11 @@ int translateLines(RunSettings& settings, const std::vector<std::string>& operan
     TranslationRules rules;
     loadAsRunAndWarn(settings, rules, false);
 
-    // The relay as a run builds it, around a server that never starts: with the report
-    // as its observer, the handler sends nothing and runs no server action. The console
-    // stays closed and the log unopened, so nothing but the report is written.
-    ServerProcess server;
-    RunEvents events;
-    DebugConsole console;
-    Log log(platform::tickCount);
-    ServerRestart restart(server, events, {}, log, [] {});
-    SharedOutputs outputs(server, platform::standardOutput(), nullptr);
+    // The lines are decided as a run decides them; nothing but the report is written.
     const RelaySettings relay = relaySettings(settings);
-    OutputWriter writer(relay, outputs, console);
-    LineHandler handler(fromClient ? clientDirection(rules) : serverDirection(rules), relay,
-                        rules.stringTagsPresent, writer, console, log,
-                        fromClient ? &restart : nullptr);
-    TranslationReport report(operands[0], handler);
+    const Direction direction = fromClient ? clientDirection(rules) : serverDirection(rules);
+    TranslationReport report(operands[0], direction,
+                             lineRules(direction, relay, rules.stringTagsPresent, fromClient));
 
     LineReader reader;
     std::promise<void> ended;

@@ -32,8 +32,9 @@ OpenedFile openForReading(const std::string& name);
 long readFile(Handle handle, char* buffer, std::size_t capacity);
 
 // Copies the regular file source over destination, replacing a destination that exists
-// unless it is the source itself by any name. The copy gets the source's permissions
-// without set-user-ID, set-group-ID and sticky bits.
+// unless it is the source itself by any name. A new copy gets the source's permissions
+// without set-user-ID, set-group-ID and sticky bits, less the umask; an existing
+// destination keeps its own.
 std::error_code copyFile(const std::string& source, const std::string& destination);
 
 // The line end of a text file on this system: what a text file opened by a program ends

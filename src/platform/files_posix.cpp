@@ -29,9 +29,9 @@ std::error_code regularFileCheck(int fd) {
 
 // Opens name with O_NONBLOCK, so that a FIFO without a peer cannot hold the open, and
 // keeps it only when it is a regular file. On a regular file the flag changes nothing.
-OpenedFile openRegular(const std::string& name, int flags) {
+OpenedFile openRegular(const std::string& name, int flags, mode_t mode = 0644) {
     OpenedFile opened;
-    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) {
         // Only a FIFO without a reader or a device without its device fails this way.
         opened.error = errno == ENXIO ? FileRefusal::notRegularFile : lastError();
@@ -94,20 +94,21 @@ long readFile(Handle handle, char* buffer, std::size_t capacity) {
 std::error_code copyFile(const std::string& source, const std::string& destination) {
     OpenedFile from = openForReading(source);
     if (from.error) return from.error;
-    // Opened without truncation: the destination may be the source by another name,
-    // and only its identity tells.
-    OpenedFile to = openRegular(destination, O_WRONLY | O_CREAT);
-    if (to.error) return to.error;
     const int in = static_cast<int>(from.handle.get());
-    const int out = static_cast<int>(to.handle.get());
     struct stat sourceInfo, destinationInfo;
-    if (::fstat(in, &sourceInfo) != 0 || ::fstat(out, &destinationInfo) != 0) return lastError();
+    if (::fstat(in, &sourceInfo) != 0) return lastError();
+    // A new file gets the source's permissions, less the umask as any new file does (set-
+    // user-ID, set-group-ID and sticky bits would hand the source's rights to whatever
+    // the copy holds). An existing one keeps its mode: its owner chose it. It is opened
+    // without truncation: the destination may be the source by another name, and only
+    // its identity tells.
+    OpenedFile to =
+        openRegular(destination, O_WRONLY | O_CREAT | O_EXCL, sourceInfo.st_mode & 0777);
+    if (to.error == std::errc::file_exists) to = openRegular(destination, O_WRONLY);
+    if (to.error) return to.error;
+    const int out = static_cast<int>(to.handle.get());
+    if (::fstat(out, &destinationInfo) != 0) return lastError();
     if (sameFile(sourceInfo, destinationInfo)) return FileRefusal::sameFile;
-    // Set-user-ID, set-group-ID and sticky bits would hand the source's rights to
-    // whatever the copy holds; the permissions alone are carried. A destination of
-    // another owner keeps its mode: the system clears those bits when such a writer
-    // writes it.
-    ::fchmod(out, sourceInfo.st_mode & 0777);
     if (::ftruncate(out, 0) != 0) return lastError();
     if (std::error_code failed = copyContents(in, out)) return failed;
     if (::close(static_cast<int>(to.handle.release())) != 0) return lastError();

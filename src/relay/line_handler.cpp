@@ -1,39 +1,17 @@
 #include "relay/line_handler.h"
 
-#include <cstring>
-
 #include "diag/log.h"
-#include "relay/line_observer.h"
 #include "relay/rule_actions.h"
 #include "relay/server_restart.h"
-#include "rules/key_scanner.h"
-#include "rules/requested_action.h"
-#include "rules/rule_application.h"
-#include "rules/text_utils.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
 
 namespace {
 
-const std::string lineCutEntry =
-    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
-
 // The longest log batch kept before it is written: a read of short lines gathers many
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
-
-// Whether some key of the table may occur in text; a table without a scanner is not
-// sealed and may hold anything.
-bool mayHoldKey(const TranslationTable& table, std::string_view text) {
-    if (table.empty()) return false;
-    const KeyScanner* scanner = table.scanner();
-    return scanner == nullptr || scanner->holdsKey(text);
-}
-
-bool holds(std::string_view text, char byte) {
-    return std::memchr(text.data(), byte, text.size()) != nullptr;
-}
 
 }  // namespace
 
@@ -57,55 +35,55 @@ Direction serverDirection(const TranslationRules& rules) {
             .back = Output::serverInput};
 }
 
+LineRules lineRules(const Direction& direction, const RelaySettings& settings,
+                    bool stringTagsPresent, bool serverActions) {
+    return {.logMark = direction.logMark,
+            .rules = direction.rules,
+            .answers = direction.answers,
+            .stringTagsPresent = stringTagsPresent,
+            .serverActions = serverActions,
+            .maxTextSize = settings.maxTextSize};
+}
+
 LineHandler::LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                          OutputWriter& outputs, DebugConsole& console, Log& log,
                          ServerRestart* serverActions)
     : direction(direction),
       settings(settings),
-      stringTagsPresent(stringTagsPresent),
       outputs(outputs),
       console(console),
       log(log),
       serverActions(serverActions),
+      rules(lineRules(direction, settings, stringTagsPresent, serverActions != nullptr)),
+      decider(rules),
       forwardEndsWithLf((direction.forward == Output::serverInput
                              ? settings.endLineServer
-                             : settings.endLineClient) == "\n") {
-    outputs.setBeforeWrite([this] { writeLog(); });
+                             : settings.endLineClient) == "\n") {}
+
+LineHandler::~LineHandler() {
+    if (streamingLine) outputs.writePartTo(direction.forward, {}, true);
 }
 
 bool LineHandler::linesWatched() const {
     DebugEcho echo = settings.echo;
-    return observer != nullptr || log.isOpen() || echo == direction.echoedBy ||
+    return log.isOpen() || echo == direction.echoedBy ||
            showsOutput(echo, direction.forward == Output::serverInput ? DebugEcho::serverSide
                                                                       : DebugEcho::clientSide);
 }
 
-bool LineHandler::insideRead(std::string_view line) const {
-    std::less_equal<const char*> notAfter;
-    return notAfter(currentRead.data(), line.data()) &&
-           notAfter(line.data() + line.size(), currentRead.data() + currentRead.size());
+bool LineHandler::readPassesUnchanged() const {
+    // Each line also ends in LF as it will on the output, and no line goes on in parts.
+    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine && !linesWatched();
 }
 
 std::size_t LineHandler::beginRead(std::string_view read) {
-    // The cutter drops CRs, so a key can span one in the read and not in the line: the
-    // lines of such a read are scanned one by one, as they will be.
-    bool holdsCr = holds(read, '\r');
-    readHoldsRuleKey = holdsCr || mayHoldKey(direction.rules, read);
-    readHoldsAnswerKey = holdsCr || mayHoldKey(direction.answers, read);
-    currentRead = read;
-    // The whole lines of a read that nothing can change go on with one write, exactly as
-    // they came: each ends in LF as it will on the output, none is cut at a NUL, and
-    // nobody watches the lines one by one. (Without a rule or an answer, a line that
-    // asks for an action or holds a tag is only text.)
-    if (!forwardEndsWithLf || streamingLine || readHoldsRuleKey || readHoldsAnswerKey ||
-        linesWatched() || holds(read, '\0')) {
-        return 0;
-    }
+    scan.begin(rules, read);
+    if (!readPassesUnchanged()) return 0;
     std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
     if (lineEnds == 0) return 0;
     insideCutLine = false;
     outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
-    currentRead = read.substr(lineEnds);
+    scan.taken(lineEnds);
     return lineEnds;
 }
 
@@ -113,11 +91,14 @@ void LineHandler::writeLog() {
     log.writeBatch(logBatch);
 }
 
-void LineHandler::endOfBatch() {
-    outputs.flush();
+void LineHandler::flush() {
     writeLog();
-    currentRead = {};
-    readHoldsRuleKey = readHoldsAnswerKey = true;
+    outputs.flush();
+}
+
+void LineHandler::endOfBatch() {
+    flush();
+    scan.end();
 }
 
 void LineHandler::streamPart(std::string_view part, LineEnd end) {
@@ -130,12 +111,8 @@ void LineHandler::streamPart(std::string_view part, LineEnd end) {
         part = {};
     }
     streamingLine = end == LineEnd::limit;
-    if (streamingLine) {
-        if (!part.empty()) outputs.writeBytesTo(direction.forward, part);
-        return;
-    }
-    streamEndedAtNul = false;
-    outputs.writeLineTo(direction.forward, part);
+    if (!streamingLine) streamEndedAtNul = false;
+    outputs.writePartTo(direction.forward, part, !streamingLine);
 }
 
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
@@ -146,70 +123,74 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
         streamPart(line, end);
         return true;
     }
-    // A NUL ends the line for everything that follows.
-    std::string_view received = line.substr(0, line.find('\0'));
-    log.addLogEntry(logBatch, direction.logMark, received);
-    if (end == LineEnd::limit && !insideCutLine) log.addLogEntry(logBatch, eventMark, lineCutEntry);
-    if (logBatch.size() > logBatchLimit) writeLog();
+    const LineFate& fate = decider.decide(line, end, insideCutLine, scan.forLine(line));
     insideCutLine = end == LineEnd::limit;
-    if (settings.echo == direction.echoedBy) {
-        console.write(std::string(received).append("\n"), direction.echoColour);
-    }
-    // No rule, answer, action or tag can touch a line without keys: it goes on uncopied.
-    // (A line that asks for an action is only text unless the rules made it one.)
-    if (!readHoldsRuleKey && insideRead(line)) {
-        if (readHoldsAnswerKey) {
-            send(received);
-        } else {
-            outputs.writeLineTo(direction.forward, received);
-        }
-        return true;
-    }
-    // The handler's own buffer, reused line after line, so a line costs no allocation.
-    std::string& text = workingText;
-    text.assign(received);
-    RuleResult result =
-        applyRules(direction.rules, text, stringTagsPresent, settings.maxTextSize, observer);
-    if (result.tooLong) {
-        log.addLogEntry(logBatch, eventMark,
-                        "Line dropped: its translation would pass " +
-                            std::to_string(settings.maxTextSize) + " bytes");
-    }
-    if (result.dropped) return true;
-    if (text.empty()) {
-        send(text);
-        return true;
-    }
-    // An action is the translation file's to give: a line that already asks for one is
-    // only text, whatever the rules do to the rest of it.
-    bool actionsAllowed = requestedAction(received).kind == ActionKind::none;
-    RequestedAction action = requestedAction(text);
-    if (actionsAllowed && action.kind == ActionKind::readFile) {
-        writeLog();
-        outputs.flush();
-        if (observer != nullptr) observer->fileRead(action.rest);
-        text = readFileAction(std::string(action.rest), settings.maxTextSize, log);
-    }
-    if (result.expandTags) expandStringTags(text, received);
-    if (text.find_first_not_of('\n') == std::string::npos) return true;
-    if (actionsAllowed && serverActions != nullptr && runServerAction(text)) return true;
-    sendLines(text);
+    carryOut(fate);
     return true;
 }
 
-bool LineHandler::runServerAction(const std::string& text) {
-    ActionKind kind = requestedAction(text).kind;
-    // A read gives one file per line: a file whose first line asks for another is text.
-    if (kind == ActionKind::none || kind == ActionKind::readFile) return false;
-    if (observer != nullptr) {
-        observer->serverAction(kind, text);
-        return true;
+void LineHandler::carryOut(const LineFate& fate) {
+    logEntries(fate);
+    if (settings.echo == direction.echoedBy) {
+        console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
-    const bool stopping = kind == ActionKind::stopServer && serverActions->prepareStop();
+    switch (fate.action.kind) {
+        case ActionKind::none:
+            sendLines(fate);
+            break;
+        case ActionKind::readFile: {
+            FileLines read = readFileAction(std::string(fate.action.rest), settings.maxTextSize);
+            for (const std::string& event : read.events) {
+                log.addLogEntry(logBatch, eventMark, event);
+            }
+            const LineFate& fileFate = decider.decideFileText(std::move(read.text));
+            logEntries(fileFate);
+            sendLines(fileFate);
+            break;
+        }
+        case ActionKind::stopServer:
+        case ActionKind::startServer:
+        case ActionKind::copyFile:
+            runServerAction(fate.action);
+            break;
+    }
+}
+
+void LineHandler::logEntries(const LineFate& fate) {
+    for (const LineFate::LogEntry& entry : fate.log) {
+        log.addLogEntry(logBatch, entry.mark, entry.text);
+    }
+    if (logBatch.size() > logBatchLimit) writeLog();
+}
+
+void LineHandler::sendLines(const LineFate& fate) {
+    // Between a rule's stop and the next start no server takes this side's lines.
+    const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
+    bool dropped = false;
+    for (const LineFate::Sent& sent : fate.sent) {
+        const Output to = sent.answered ? direction.back : direction.forward;
+        if (noServer && to == Output::serverInput) {
+            dropped = true;
+            continue;
+        }
+        send(to, sent.line);
+    }
+    if (dropped) {
+        log.addLogEntry(logBatch, eventMark, dropEntry(LineFate::Drop::noServer, 0));
+    }
+}
+
+void LineHandler::send(Output to, std::string_view line) {
+    if (!outputs.gathersFor(to)) flush();
+    outputs.writeLineTo(to, line);
+    if (outputs.gathered() > OutputWriter::gatherLimit) flush();
+}
+
+void LineHandler::runServerAction(const RequestedAction& action) {
+    const bool stopping = action.kind == ActionKind::stopServer && serverActions->prepareStop();
     // What this side has sent so far reaches the server before it is stopped or started.
-    writeLog();
-    outputs.flush();
-    switch (kind) {
+    flush();
+    switch (action.kind) {
         case ActionKind::stopServer:
             if (stopping) serverActions->stopServerAction();
             break;
@@ -218,35 +199,12 @@ bool LineHandler::runServerAction(const std::string& text) {
             break;
         case ActionKind::copyFile:
             // A copy text of several lines is one copy; its other lines are not sent.
-            copyFileAction(text, log);
+            copyFileAction(action.rest, log);
             break;
         case ActionKind::none:
         case ActionKind::readFile:
             break;
     }
-    return true;
-}
-
-void LineHandler::sendLines(std::string_view text) {
-    // Runs of LF separate lines, so empty lines in between are not sent.
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty()) send(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
-void LineHandler::send(std::string_view line) {
-    const std::string* answer = direction.answers.empty() ? nullptr : direction.answers.find(line);
-    Output to = answer != nullptr ? direction.back : direction.forward;
-    std::string_view sent = answer != nullptr ? std::string_view(*answer) : line;
-    if (observer != nullptr) {
-        observer->lineSent(to, answer != nullptr, sent);
-        return;
-    }
-    outputs.writeLineTo(to, sent);
 }
 
 }  // namespace varimux

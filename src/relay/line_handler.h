@@ -1,21 +1,19 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "diag/debug_console.h"
 #include "diag/debug_echo.h"
+#include "relay/line_fate.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "relay/relay_settings.h"
 
 namespace varimux {
 
-class LineObserver;
 class Log;
 class ServerRestart;
-class TranslationTable;
 struct TranslationRules;
 
 // What tells one direction of the relay from the other.
@@ -32,55 +30,56 @@ struct Direction {
 Direction clientDirection(const TranslationRules& rules);
 Direction serverDirection(const TranslationRules& rules);
 
-// Handles the lines of one side: logs each as it arrived, translates it, carries out
-// what the translation asks for and sends the result on. The client side also has the
-// server actions; the server side has none.
+// What one side's lines are decided by; serverActions: stop, start and copy are theirs.
+LineRules lineRules(const Direction& direction, const RelaySettings& settings,
+                    bool stringTagsPresent, bool serverActions);
+
+// Carries out what becomes of the lines of one side: each line's fate is decided apart
+// (LineDecider), and this logs it, echoes it, runs its action and sends its lines. The
+// client side also has the server actions; the server side has none.
 class LineHandler : public LineSink {
   public:
     LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
-
-    // Set before the first line: from then on the handler tells the observer what it
-    // would send and run instead of doing it.
-    void setObserver(LineObserver* observer) { this->observer = observer; }
+    // A line still going out in parts gets its end, so nothing waits for it.
+    ~LineHandler() override;
 
     std::size_t beginRead(std::string_view read) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
 
   private:
-    // True when the log, the debug console or an observer shows this side's lines.
+    // True when the log or the debug console shows this side's lines.
     bool linesWatched() const;
-    bool insideRead(std::string_view line) const;
+    // True when the whole lines of the read begun go on as they came: nothing can change
+    // them, and nobody watches them one by one.
+    bool readPassesUnchanged() const;
     // Sends a part of a line too long to hold whole, the line end after the last part.
     void streamPart(std::string_view part, LineEnd end);
-    // What this thread has logged reaches the file before anything else logs.
+    void carryOut(const LineFate& fate);
+    void logEntries(const LineFate& fate);
+    void sendLines(const LineFate& fate);
+    void runServerAction(const RequestedAction& action);
+    void send(Output to, std::string_view line);
+    // The log of what has been handled goes out before the lines it covers.
+    void flush();
     void writeLog();
-    // True when the text was an action and has been carried out.
-    bool runServerAction(const std::string& text);
-    void sendLines(std::string_view text);
-    void send(std::string_view line);
 
     Direction direction;
     const RelaySettings& settings;
-    bool stringTagsPresent;
     OutputWriter& outputs;
     DebugConsole& console;
     Log& log;
     ServerRestart* serverActions;
-    LineObserver* observer = nullptr;
+    const LineRules rules;
+    LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
-    std::string workingText;
     std::string logBatch;
     bool insideCutLine = false;     // the last line ended at the length limit
     bool streamingLine = false;     // the last line was sent on in parts and goes on
     bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
-    // The read being cut, and whether some key of the rules or of the answers occurs in
-    // it; a line inside it needs neither when its table's key does not.
-    std::string_view currentRead;
-    bool readHoldsRuleKey = true;
-    bool readHoldsAnswerKey = true;
+    ReadScan scan;                  // of the read being cut
 };
 
 }  // namespace varimux

@@ -8,37 +8,70 @@ namespace varimux {
 
 SharedOutputs::SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
                              std::function<void()> clientGone)
-    : server(server), clientOutput(clientOutput), clientGone(std::move(clientGone)) {}
+    : server(server), clientHandle(clientOutput), clientGone(std::move(clientGone)) {}
+
+bool SharedOutputs::put(Output output, std::string_view bytes) {
+    // A failed write to the server loses its lines without a word, as a write to a
+    // stopped server does; the server's end shows up on its output.
+    if (output == Output::serverInput) {
+        server.writeInput(bytes);
+        return true;
+    }
+    return platform::writeAll(clientHandle, bytes);
+}
+
+void SharedOutputs::tellIfFailed(Output output, bool written) {
+    if (!written && output == Output::clientOutput && !clientWriteFailed.exchange(true) &&
+        clientGone)
+        clientGone();
+}
 
 void SharedOutputs::write(Output output, std::string_view bytes) {
-    if (output == Output::serverInput) {
-        // A failed write loses its lines without a word, as a write to a stopped server
-        // does; the server's end shows up on its output.
-        std::lock_guard<std::mutex> hold(serverInputLock);
-        server.writeInput(bytes);
-        return;
-    }
+    Channel& to = channel(output);
     bool written;
     {
-        std::lock_guard<std::mutex> hold(clientOutputLock);
-        written = platform::writeAll(clientOutput, bytes);
+        std::unique_lock<std::mutex> hold(to.lock);
+        if (to.insideLine && to.heldBack.size() + bytes.size() <= heldBackLimit) {
+            to.heldBack.append(bytes);
+            return;
+        }
+        to.lineEnded.wait(hold, [&to] { return !to.insideLine; });
+        written = put(output, bytes);
     }
-    if (!written && !clientWriteFailed.exchange(true) && clientGone) clientGone();
+    tellIfFailed(output, written);
+}
+
+void SharedOutputs::writePart(Output output, std::string_view bytes, bool lineEnds) {
+    Channel& to = channel(output);
+    bool written;
+    {
+        std::lock_guard<std::mutex> hold(to.lock);
+        written = put(output, bytes);
+        to.insideLine = !lineEnds;
+        if (!to.insideLine) {
+            if (!to.heldBack.empty()) {
+                written = put(output, to.heldBack) && written;
+                std::string().swap(to.heldBack);
+            }
+            to.lineEnded.notify_all();
+        }
+    }
+    tellIfFailed(output, written);
 }
 
 OutputWriter::OutputWriter(const RelaySettings& settings, SharedOutputs& outputs,
                            DebugConsole& console)
     : settings(settings), outputs(outputs), console(console) {}
 
+const std::string& OutputWriter::lineEnd(Output output) const {
+    return output == Output::serverInput ? settings.endLineServer : settings.endLineClient;
+}
+
 void OutputWriter::writeLineTo(Output output, std::string_view text) {
-    if (output != pendingOutput) {
-        flush();
-        pendingOutput = output;
-    }
+    pendingOutput = output;
     bool toServerInput = output == Output::serverInput;
-    const std::string& lineEnd = toServerInput ? settings.endLineServer : settings.endLineClient;
     std::size_t start = pending.size();
-    pending.append(text).append(lineEnd);
+    pending.append(text).append(lineEnd(output));
     if (showsOutput(settings.echo, toServerInput ? DebugEcho::serverSide : DebugEcho::clientSide)) {
         console.write(std::string_view(pending).substr(start),
                       toServerInput ? serverBoundColour : clientBoundColour);
@@ -47,17 +80,24 @@ void OutputWriter::writeLineTo(Output output, std::string_view text) {
 
 void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
     flush();
-    if (beforeWrite) beforeWrite();
     outputs.write(output, bytes);
+}
+
+void OutputWriter::writePartTo(Output output, std::string_view part, bool lineEnds) {
+    flush();
+    if (!lineEnds) {
+        if (!part.empty()) outputs.writePart(output, part, false);
+        return;
+    }
+    outputs.writePart(output, std::string(part).append(lineEnd(output)), true);
 }
 
 void OutputWriter::flush() {
     if (pending.empty()) return;
-    if (beforeWrite) beforeWrite();
     outputs.write(pendingOutput, pending);
     pending.clear();
     // One enormous line must not keep its memory for the rest of the run.
-    if (pending.capacity() > keptCapacity) pending.shrink_to_fit();
+    if (pending.capacity() > gatherLimit) pending.shrink_to_fit();
 }
 
 }  // namespace varimux

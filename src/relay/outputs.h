@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,7 +19,8 @@ enum class Output { serverInput, clientOutput };
 
 // The two outputs of a run, shared by both relay threads. Each has one lock, held for a
 // whole write: a write larger than the pipe's atomic size goes out in pieces, and
-// another thread's line must never land between them.
+// another thread's line must never land between them. Nor may it land between the parts
+// of one line sent as it comes: lines written meanwhile wait for the line's end.
 class SharedOutputs {
   public:
     // clientGone is called once, on the first write the client did not take: a client
@@ -26,14 +28,36 @@ class SharedOutputs {
     SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
                   std::function<void()> clientGone);
 
+    // Whole lines.
     void write(Output output, std::string_view bytes);
+    // A part of a line too long to hold whole, its line end included in the last part.
+    // One thread at a time sends a line in parts to an output.
+    void writePart(Output output, std::string_view bytes, bool lineEnds);
 
   private:
+    // The most held back for a line in parts; past it, a writer waits for the line's end.
+    static constexpr std::size_t heldBackLimit = std::size_t(1) << 20;
+
+    struct Channel {
+        std::mutex lock;
+        std::condition_variable lineEnded;
+        bool insideLine = false;
+        std::string heldBack;
+    };
+
+    Channel& channel(Output output) {
+        return output == Output::serverInput ? serverInput : clientOutput;
+    }
+    // Under the channel's lock; false when the client did not take the bytes.
+    bool put(Output output, std::string_view bytes);
+    // Outside any lock: the first write the client did not take tells that it has gone.
+    void tellIfFailed(Output output, bool written);
+
     const ServerProcess& server;
-    platform::Handle clientOutput;
+    platform::Handle clientHandle;
     std::function<void()> clientGone;
-    std::mutex serverInputLock;
-    std::mutex clientOutputLock;
+    Channel serverInput;
+    Channel clientOutput;
     std::atomic<bool> clientWriteFailed{false};
 };
 
@@ -46,25 +70,32 @@ class OutputWriter {
   public:
     OutputWriter(const RelaySettings& settings, SharedOutputs& outputs, DebugConsole& console);
 
-    // The text and the output's line end.
+    // The text and the output's line end, gathered. Lines gathered for the other output
+    // must have been flushed first (gathersFor).
     void writeLineTo(Output output, std::string_view text);
-    // Bytes as they are, without a line end and without echo, after what was gathered:
-    // a read that passes unchanged, or a part of a line too long to gather.
+    // True when nothing is gathered, or only lines for this output.
+    bool gathersFor(Output output) const { return pending.empty() || output == pendingOutput; }
+    std::size_t gathered() const { return pending.size(); }
+    // Whole lines as they are, without echo, after what was gathered: a read that passes
+    // unchanged.
     void writeBytesTo(Output output, std::string_view bytes);
+    // A part of a line too long to gather, as it comes, after what was gathered; the
+    // last part gets the output's line end.
+    void writePartTo(Output output, std::string_view part, bool lineEnds);
     void flush();
-    // Called before anything goes out: what the thread has logged of these lines then
-    // reaches the log before the other side can answer them.
-    void setBeforeWrite(std::function<void()> hook) { beforeWrite = std::move(hook); }
+
+    // Past this, gathered lines go out: a read of short lines that rules make long must
+    // not gather without bound.
+    static constexpr std::size_t gatherLimit = std::size_t(1) << 20;
 
   private:
-    static constexpr std::size_t keptCapacity = 1 << 20;
+    const std::string& lineEnd(Output output) const;
 
     const RelaySettings& settings;
     SharedOutputs& outputs;
     DebugConsole& console;
     Output pendingOutput = Output::serverInput;
     std::string pending;
-    std::function<void()> beforeWrite;
 };
 
 }  // namespace varimux

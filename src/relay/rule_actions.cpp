@@ -7,16 +7,17 @@
 
 namespace varimux {
 
-std::string readFileAction(const std::string& name, std::size_t maxSize, Log& log) {
-    std::string result;
-    if (name.empty()) return result;
-    log.writeLogEntry(eventMark, "Open file: " + name);
+FileLines readFileAction(const std::string& name, std::size_t maxSize) {
+    FileLines lines;
+    if (name.empty()) return lines;
+    lines.events.push_back("Open file: " + name);
     TextFile file;
     if (!file.open(name)) {
-        log.writeLogEntry(eventMark,
-                          "Error opening file: " + platform::systemErrorText(file.openFailure()));
-        return result;
+        lines.events.push_back("Error opening file: " +
+                               platform::systemErrorText(file.openFailure()));
+        return lines;
     }
+    std::string& result = lines.text;
     std::string line;
     for (;;) {
         const TextFile::Read read = file.readLine(line, maxSize - result.size());
@@ -27,17 +28,17 @@ std::string readFileAction(const std::string& name, std::size_t maxSize, Log& lo
         if (!cut && (kept.empty() || kept.front() == ';')) continue;
         // The LF after the line must fit as well.
         if (cut || result.size() + kept.size() + 1 > maxSize) {
-            log.writeLogEntry(eventMark, "File reading stopped: the file is longer than " +
-                                             std::to_string(maxSize) + " bytes");
+            lines.events.push_back("File reading stopped: the file is longer than " +
+                                   std::to_string(maxSize) + " bytes");
             break;
         }
         result.append(kept).push_back('\n');
     }
-    return result;
+    return lines;
 }
 
-void copyFileAction(std::string_view text, Log& log) {
-    if (std::error_code failed = platform::copyFile(getToken(text, 3), getToken(text, 2))) {
+void copyFileAction(std::string_view names, Log& log) {
+    if (std::error_code failed = platform::copyFile(getToken(names, 2), getToken(names, 1))) {
         log.writeLogEntry(eventMark, "Error copying file: " + platform::systemErrorText(failed));
     }
 }

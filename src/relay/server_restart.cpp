@@ -24,6 +24,7 @@ bool ServerRestart::prepareStop() {
 }
 
 void ServerRestart::stopServerAction() {
+    stoppedByRule = true;
     const ServerStop stopped = server.stop(settings.terminateHard, settings.grace);
     stoppedServerEnded = stopped.status.has_value();
     if (stopped.letGoProcessId != 0) logServerLetGo(stopped.letGoProcessId, log);
@@ -38,6 +39,7 @@ bool ServerRestart::startServerAction() {
         events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() + endTakenUpWait);
     }
     if (startServer(server, settings.command, log, {})) {
+        stoppedByRule = false;
         readNewServer();
         return true;
     }

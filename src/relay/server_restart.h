@@ -44,6 +44,9 @@ class ServerRestart {
     void stopServerAction();
     // False when a stopped server could not be started again.
     bool startServerAction();
+    // A rule stopped the server and no start has succeeded since: nothing takes the
+    // client's lines. Asked on the client's thread, which alone stops and starts.
+    bool serverStoppedByRule() const { return stoppedByRule; }
 
   private:
     ServerProcess& server;
@@ -52,6 +55,7 @@ class ServerRestart {
     Log& log;
     std::function<void()> readNewServer;
     bool stoppedServerEnded = false;
+    bool stoppedByRule = false;
 };
 
 }  // namespace varimux

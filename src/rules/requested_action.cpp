@@ -11,11 +11,20 @@ RequestedAction requestedAction(std::string_view text) {
     std::size_t end = std::min(text.find_first_of(defaultDelimiters, start), text.size());
     std::string_view word = text.substr(start, end - start);
     std::string_view rest = text.substr(end);
-    if (equalsIgnoringCase(word, "<readfile>")) return {ActionKind::readFile, rest};
-    if (equalsIgnoringCase(word, "<copy>")) return {ActionKind::copyFile, rest};
-    if (equalsIgnoringCase(text, "<stop>")) return {ActionKind::stopServer, {}};
-    if (equalsIgnoringCase(text, "<start>")) return {ActionKind::startServer, {}};
+    if (equalsIgnoringCase(word, "<readfile>")) return {ActionKind::readFile, word, rest};
+    if (equalsIgnoringCase(word, "<copy>")) return {ActionKind::copyFile, word, rest};
+    if (equalsIgnoringCase(text, "<stop>")) return {ActionKind::stopServer, text, {}};
+    if (equalsIgnoringCase(text, "<start>")) return {ActionKind::startServer, text, {}};
     return {};
+}
+
+RequestedAction requestedAction(std::string_view text, const RuleWritten& written) {
+    if (written.none()) return {};
+    RequestedAction action = requestedAction(text);
+    if (action.kind == ActionKind::none) return action;
+    const std::size_t begin = static_cast<std::size_t>(action.word.data() - text.data());
+    if (!written.covers(begin, begin + action.word.size())) return {};
+    return action;
 }
 
 }  // namespace varimux

@@ -14,23 +14,35 @@ namespace {
 // Replaces every occurrence of key, left to right, never searching inserted text again.
 // Since the search resumes behind each replacement, what it scans is always the untouched
 // rest of the original text, so one pass over the original gives the same result.
-// False, with text unchanged, when the result would hold more than maxSize bytes.
+// False, with text unchanged, when the result would hold more than maxSize bytes. The
+// marks of what rules wrote, when kept, follow the text.
 bool replaceAll(std::string& text, std::string_view key, std::string_view replacement,
-                std::size_t maxSize = std::string::npos) {
+                std::size_t maxSize, RuleWritten* written) {
     std::size_t found = text.find(key);
     if (found == std::string::npos) return true;
     // Each replacement adds this much; only a growing text can pass the bound.
     const std::size_t growth =
         replacement.size() > key.size() ? replacement.size() - key.size() : 0;
     std::string result;
+    std::optional<RuleWrittenCopier> marks;
+    if (written != nullptr) marks.emplace(*written);
     std::size_t copied = 0;
     std::size_t size = text.size();
     for (; found != std::string::npos; found = text.find(key, copied)) {
         size += growth;
         if (size > maxSize) return false;
+        if (marks) {
+            marks->copy(copied, found, result.size());
+            marks->written(result.size() + (found - copied),
+                           result.size() + (found - copied) + replacement.size());
+        }
         result.append(text, copied, found - copied);
         result.append(replacement);
         copied = found + key.size();
+    }
+    if (marks) {
+        marks->copy(copied, text.size(), result.size());
+        marks->finish();
     }
     result.append(text, copied);
     text.swap(result);
@@ -40,8 +52,9 @@ bool replaceAll(std::string& text, std::string_view key, std::string_view replac
 }  // namespace
 
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
-                      std::size_t maxTextSize, RuleListener* listener) {
+                      std::size_t maxTextSize, RuleListener* listener, RuleWritten* written) {
     RuleResult result;
+    if (written != nullptr) written->clear();
     if (table.empty()) return result;
     if (const KeyScanner* scanner = table.scanner(); scanner && scanner->provesKeyless(text))
         return result;
@@ -58,10 +71,14 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
         if (listener != nullptr) listener->ruleFired(rule.key, rule.replacement);
         if (stringTagsPresent && rule.holdsTagMarker) {
             text = rule.replacement;
+            if (written != nullptr) {
+                written->clear();
+                written->add(0, text.size());
+            }
             result.expandTags = true;
             continue;
         }
-        if (!replaceAll(text, rule.key, rule.replacement, maxTextSize)) {
+        if (!replaceAll(text, rule.key, rule.replacement, maxTextSize, written)) {
             result.dropped = result.tooLong = true;
             return result;
         }
@@ -73,7 +90,8 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
     return result;
 }
 
-void expandStringTags(std::string& text, std::string_view receivedLine) {
+bool expandStringTags(std::string& text, std::string_view receivedLine, std::size_t maxTextSize,
+                      RuleWritten* written) {
     static constexpr std::string_view marker = "<string";
     static constexpr std::size_t tagCount = 10;
 
@@ -93,8 +111,10 @@ void expandStringTags(std::string& text, std::string_view receivedLine) {
     // One pass over the rules' text: a value put in is never searched again, so text the
     // peer sent is never taken for a tag, and the work grows with the result's size.
     std::size_t found = text.find(marker);
-    if (found == std::string::npos) return;
+    if (found == std::string::npos) return true;
     std::string result;
+    std::optional<RuleWrittenCopier> marks;
+    if (written != nullptr) marks.emplace(*written);
     std::size_t copied = 0;
     for (; found != std::string::npos; found = text.find(marker, found)) {
         std::size_t after = found + marker.size();
@@ -109,13 +129,23 @@ void expandStringTags(std::string& text, std::string_view receivedLine) {
             found = after;
             continue;
         }
+        // The values are the peer's: they stay data, never the rules' words.
+        if (marks) marks->copy(copied, found, result.size());
         result.append(text, copied, found - copied);
         result.append(values[*index]);
         copied = after + (*index == 0 ? 1 : 2);
         found = copied;
+        // What is built so far is never taken back, so it may not pass the bound either.
+        if (result.size() > maxTextSize) return false;
+    }
+    if (result.size() + (text.size() - copied) > maxTextSize) return false;
+    if (marks) {
+        marks->copy(copied, text.size(), result.size());
+        marks->finish();
     }
     result.append(text, copied);
     text.swap(result);
+    return true;
 }
 
 }  // namespace varimux

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "rules/rule_written.h"
 #include "rules/translation_table.h"
 
 namespace varimux {
@@ -29,13 +30,17 @@ class RuleListener {
 // Applies the table's rules to text in key order. stringTagsPresent is the loader's flag:
 // only then can a replacement holding "<string" take over the whole text. A text that
 // would grow past maxTextSize bytes is dropped. A listener, when there is one, is told
-// of each rule applied, in order.
+// of each rule applied, in order. written, when given, is set to the bytes of the result
+// that replacements wrote.
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
                       std::size_t maxTextSize = defaultMaxTextSize,
-                      RuleListener* listener = nullptr);
+                      RuleListener* listener = nullptr, RuleWritten* written = nullptr);
 
 // Fills "<string>" and "<string1>".."<string9>" from the line as it was received: the
-// tags the text holds, not those the values bring in.
-void expandStringTags(std::string& text, std::string_view receivedLine);
+// tags the text holds, not those the values bring in. False, with text unchanged, when
+// the result would hold more than maxTextSize bytes. written, when given, marks the
+// text's rule-written bytes and is kept in step; the values filled in are the peer's.
+bool expandStringTags(std::string& text, std::string_view receivedLine,
+                      std::size_t maxTextSize = defaultMaxTextSize, RuleWritten* written = nullptr);
 
 }  // namespace varimux

@@ -99,16 +99,25 @@ TEST_F(SpecialFiles, ACopyOntoItselfIsRefusedByAnyName) {
     EXPECT_NE(platform::copyFile(dir.file("plain.txt"), fifo), std::error_code());
 }
 
+// A new copy carries the source's permissions, less the umask as any new file; an
+// existing destination keeps the mode its owner gave it (it used to take the source's).
 TEST_F(SpecialFiles, ACopyCarriesThePermissionsButNoSpecialBits) {
     const std::string source = dir.file("program");
     testing::writeFile(source, "#!/bin/sh\n");
-    ASSERT_EQ(::chmod(source.c_str(), 06755 | S_ISVTX), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 06777 | S_ISVTX), 0);
     testing::writeFile(dir.file("old"), "longer old contents\n");
-    for (const std::string& destination : {dir.file("new"), dir.file("old")}) {
-        ASSERT_EQ(platform::copyFile(source, destination), std::error_code()) << destination;
+    ASSERT_EQ(::chmod(dir.file("old").c_str(), 0600), 0);
+    const mode_t umask = ::umask(027);
+    const std::error_code toNew = platform::copyFile(source, dir.file("new"));
+    const std::error_code toOld = platform::copyFile(source, dir.file("old"));
+    ::umask(umask);
+    ASSERT_EQ(toNew, std::error_code());
+    ASSERT_EQ(toOld, std::error_code());
+    for (const auto& [destination, mode] :
+         {std::pair{dir.file("new"), 0750u}, std::pair{dir.file("old"), 0600u}}) {
         struct stat info;
         ASSERT_EQ(::stat(destination.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0755u) << destination;
+        EXPECT_EQ(info.st_mode & 07777, mode) << destination;
         EXPECT_EQ(testing::readFile(destination), "#!/bin/sh\n");
     }
 }

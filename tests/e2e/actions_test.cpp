@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -81,6 +85,58 @@ TEST(Actions, ALineThatAlreadyAsksForAnActionIsOnlyText) {
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3), Entries{"Open file:  ok.txt"});
 }
 
+// However a rule carries a peer's text (split off a line, unescaped, filled in by a tag),
+// the peer's words stay text; the rule's own word still acts on the peer's file name.
+TEST(Actions, NoRuleTurnsAPeersWordsIntoAnAction) {
+    BusyLoops load;
+    ScratchFolder folder;
+    folder.write("secret.txt", "secret\n");
+    folder.write("ok.txt", "from ok\n");
+    folder.write("Varimux.ini",
+                 "[Client2Server]\n| := \\n\nsay := <string2>\nget := <readfile>\n"
+                 "[Server2Client]\n&lt; := <\n");
+    for (int run = 0; run < 3; ++run) {
+        VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+        varimux.waitForOutput("ready\n");
+        // The server's line is "&lt;readfile> secret.txt".
+        varimux.send(
+            "|<copy> stolen.txt secret.txt\nsay <stop>\nsay <start>\nget ok.txt\n"
+            "emit:266c743b7265616466696c653e207365637265742e7478740a\nafter\n");
+        const std::string expected =
+            "ready\ngot[<copy> stolen.txt secret.txt]\ngot[<stop>]\ngot[<start>]\n"
+            "got[from ok]\n<readfile> secret.txt\ngot[after]\n";
+        EXPECT_EQ(varimux.waitForOutput(expected), expected) << "run " << run;
+        varimux.send("quit\n");
+        EXPECT_EQ(varimux.finish(), expected) << "run " << run;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "stolen.txt")) << "run " << run;
+        Entries events = logEntries(folder.read("run.log"), '-');
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Open file:  ok.txt"), 1)
+            << "run " << run;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 1) << "run " << run;
+        std::filesystem::remove(folder.path() / "run.log");
+    }
+}
+
+// A bound on a text holds for what the string tags fill in, too.
+TEST(Actions, TagsStopAtTheTextsBound) {
+    ScratchFolder folder;
+    std::string tags;
+    for (int i = 0; i < 60; ++i)
+        tags += "<string>";
+    folder.write("Varimux.ini",
+                 "[Varimux]\nMaxTextSize := 1000\n[Client2Server]\nx := " + tags + "\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.waitForOutput("ready\n");
+    varimux.send("x" + std::string(900, 'y') + "\nafter\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), "ready\ngot[after]\n");
+    Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "Line dropped: its translation would pass 1000 bytes"),
+              1);
+}
+
 TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
     ScratchFolder folder;
     folder.write("source.txt", "copied\n");
@@ -94,6 +150,34 @@ TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
     varimux.send("quit\n");
     varimux.finish();
 }
+
+#ifndef _WIN32
+// A new copy is made as any new file is, under the umask; an existing one keeps the mode
+// its owner gave it.
+TEST(Actions, CopyGivesANewFileTheSourcesModeLessTheUmaskAndKeepsAnOldOnesMode) {
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    folder.write("source.txt", "copied\n");
+    folder.write("kept.txt", "old contents\n");
+    fs::permissions(folder.path() / "source.txt", fs::perms::all);
+    fs::permissions(folder.path() / "kept.txt", fs::perms::owner_read | fs::perms::owner_write);
+    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
+    const mode_t umaskBefore = ::umask(022);
+    VarimuxSession varimux(testServerCommand(), folder.path());
+    ::umask(umaskBefore);
+    varimux.waitForOutput("ready\n");
+    varimux.send("FILE source.txt new.txt\nFILE source.txt kept.txt\nafter\n");
+    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    varimux.send("quit\n");
+    varimux.finish();
+    EXPECT_EQ(folder.read("new.txt"), "copied\n");
+    EXPECT_EQ(folder.read("kept.txt"), "copied\n");
+    EXPECT_EQ(fs::status(folder.path() / "new.txt").permissions(),
+              fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    EXPECT_EQ(fs::status(folder.path() / "kept.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+#endif
 
 // A copy that fails says why; one onto its own source would have emptied it.
 TEST(Actions, CopyFailuresAreLoggedAndLoseNothing) {
@@ -140,6 +224,9 @@ TEST(Actions, TextsAndFilesStopAtTheirBound) {
                        "File reading stopped: the file is longer than 64 bytes"}));
 }
 
+const std::string noServerDrop =
+    "Line dropped: a rule stopped the server, and no server has started since";
+
 class Restart : public testing::Test {
   protected:
     void SetUp() override {
@@ -174,9 +261,10 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 0);
 
+    // The line with no server to take it is not lost without a word.
     Entries events = logEntries(folder.read("run.log"), '-');
     EXPECT_EQ(Entries(events.begin() + 3, events.end()),
-              (Entries{"Server closed", "Server closed", "Server closed",
+              (Entries{"Server closed", noServerDrop, "Server closed", "Server closed",
                        "Stopping server communication", "Closing log"}));
 }
 
@@ -213,8 +301,9 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     for (std::string& event : events) {
         if (event.rfind(failed, 0) == 0) event.resize(failed.size());
     }
-    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 2),
-              (Entries{"Server closed", failed, failed, "Server closed", "Server closed"}));
+    EXPECT_EQ(
+        Entries(events.begin() + 3, events.end() - 2),
+        (Entries{"Server closed", failed, noServerDrop, failed, "Server closed", "Server closed"}));
 }
 
 TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {

@@ -161,15 +161,19 @@ TEST(DebugConsole, ControlBytesAreShownVisibly) {
     ScratchFolder folder;
     TerminalRun varimux("/d 2 " + testServerCommand(), folder);
     varimux.expect("ready\n");
-    // ESC ] 0 ; t BEL, ESC [ 2 J, DEL, and U+009B (a C1 control) between a and b.
-    varimux.send("emit:1b5d303b7407411b5b324a7f61c29b620a\nquit\n");
+    // ESC ] 0 ; t BEL, ESC [ 2 J, DEL, and U+009B (a C1 control) between a and b, then
+    // the byte 0x9B alone (CSI to an 8-bit terminal) and a character whose UTF-8 holds
+    // 0x9B, which stays as it is.
+    varimux.send("emit:1b5d303b7407411b5b324a7f61c29b629b63e2809b0a\nquit\n");
     varimux.expect(
         "\x1b]0;t\x07"
         "A\x1b[2J\x7f"
         "a\xc2\x9b"
-        "b\n");
+        "b\x9b"
+        "c\xe2\x80\x9b\n");
     const std::string screen = varimux.finish();
-    EXPECT_NE(screen.find(shown(red, "^[]0;t^GA^[[2J^?aM-^[b")), std::string::npos) << screen;
+    EXPECT_NE(screen.find(shown(red, "^[]0;t^GA^[[2J^?aM-^[bM-^[c\xe2\x80\x9b")), std::string::npos)
+        << screen;
 }
 
 TEST(DebugConsole, NoColourGivesPlainTextWithTheLogsMarks) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "busy_loops.h"
 #include "relay/line_cutter.h"
 #include "varimux_session.h"
 
@@ -110,6 +111,26 @@ TEST(RelayPaths, AnOverLongLineGoesOnWholeUnlessSomethingNeedsItWhole) {
             << arguments;
         varimux.send("quit\n");
         EXPECT_EQ(varimux.finish(), "ready\n" + expected) << arguments;
+    }
+}
+
+// A line sent on in parts as it comes is one line to the server: no answer the other side
+// makes meanwhile lands between its parts.
+TEST(RelayPaths, NoLineLandsInsideALineSentInParts) {
+    BusyLoops load;
+    ScratchFolder folder;
+    folder.write("Varimux.ini", "[Server2Server]\nPING := PONG\n");
+    const std::string line = std::string(5 << 20, 'x') + "\n";
+    const std::size_t piece = 128 << 10;
+    for (int run = 0; run < 3; ++run) {
+        VarimuxSession varimux(testServerCommand("pinger"), folder.path());
+        varimux.waitForOutput("ready\n");
+        for (std::size_t at = 0; at < line.size(); at += piece)
+            varimux.send(line.substr(at, piece));
+        const std::string expected = "ready\nline " + std::to_string(line.size() - 1) + " 0\n";
+        EXPECT_EQ(varimux.waitForOutput(expected), expected) << "run " << run;
+        varimux.send("quit\n");
+        EXPECT_EQ(varimux.finish(), expected) << "run " << run;
     }
 }
 

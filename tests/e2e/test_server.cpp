@@ -192,6 +192,16 @@ int runTestServer(int argc, char** argv) {
         // Starts reading only after longer than any grace.
         std::this_thread::sleep_for(std::chrono::seconds(6));
     }
+    if (mode == "pinger") {
+        // Says PING every millisecond, whatever else happens, and reports each line it
+        // receives other than PONG by its length and its bytes other than x.
+        std::thread([] {
+            for (;;) {
+                writeOut("PING\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }).detach();
+    }
     if (mode == "sleeper") {
         // Reads nothing at all, for longer than any grace.
         std::this_thread::sleep_for(std::chrono::seconds(30));
@@ -209,7 +219,15 @@ int runTestServer(int argc, char** argv) {
                 line += buffer[i];
                 continue;
             }
-            echo(line);
+            if (mode == "pinger" && line != "quit") {
+                if (line != "PONG")
+                    writeOut(
+                        "line " + std::to_string(line.size()) + " " +
+                        std::to_string(line.size() - std::count(line.begin(), line.end(), 'x')) +
+                        "\n");
+            } else {
+                echo(line);
+            }
             line.clear();
         }
     }

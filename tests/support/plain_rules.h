@@ -36,10 +36,12 @@ inline std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_v
 }
 
 // Every rule in key order, each searched with plain find: the behaviour applyRules must
-// reproduce byte for byte, at a cost that grows with the number of rules.
-inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,
-                                  bool stringTagsPresent) {
+// reproduce byte for byte, at a cost that grows with the number of rules. written, when
+// given, is set to one mark per byte of the result: true where a replacement wrote it.
+inline RuleResult applyRulesPlainMarked(const TranslationTable& table, std::string& text,
+                                        bool stringTagsPresent, std::vector<bool>* written) {
     RuleResult result;
+    if (written != nullptr) written->assign(text.size(), false);
     for (const auto& [key, replacement] : table) {
         if (key.empty()) {
             continue;  // would be found at every position and never end
@@ -48,10 +50,16 @@ inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& te
              p = text.find(key, p + replacement.size())) {
             if (stringTagsPresent && replacement.find("<string") != std::string::npos) {
                 text = replacement;
+                if (written != nullptr) written->assign(text.size(), true);
                 result.expandTags = true;
                 break;
             }
             text.replace(p, key.size(), replacement);
+            if (written != nullptr) {
+                const auto at = written->begin() + static_cast<std::ptrdiff_t>(p);
+                written->insert(written->erase(at, at + static_cast<std::ptrdiff_t>(key.size())),
+                                replacement.size(), true);
+            }
             if (text.empty()) {
                 result.dropped = true;
                 return result;
@@ -59,6 +67,11 @@ inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& te
         }
     }
     return result;
+}
+
+inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,
+                                  bool stringTagsPresent) {
+    return applyRulesPlainMarked(table, text, stringTagsPresent, nullptr);
 }
 
 }  // namespace varimux::testing

@@ -1,0 +1,165 @@
+#include "relay/line_fate.h"
+
+#include <cstring>
+#include <functional>
+
+#include "diag/log.h"
+#include "rules/key_scanner.h"
+
+namespace varimux {
+
+namespace {
+
+const std::string lineCutEntry =
+    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
+
+// Whether some key of the table may occur in text; a table without a scanner is not
+// sealed and may hold anything.
+bool mayHoldKey(const TranslationTable& table, std::string_view text) {
+    if (table.empty()) return false;
+    const KeyScanner* scanner = table.scanner();
+    return scanner == nullptr || scanner->holdsKey(text);
+}
+
+bool holds(std::string_view text, char byte) {
+    return std::memchr(text.data(), byte, text.size()) != nullptr;
+}
+
+}  // namespace
+
+void ReadScan::begin(const LineRules& rules, std::string_view read) {
+    this->read = read;
+    // The cutter drops CRs, so a key can span one in the read and not in the line: the
+    // lines of such a read are scanned one by one, as they will be.
+    const bool holdsCr = holds(read, '\r');
+    keys.rules = holdsCr || mayHoldKey(rules.rules, read);
+    keys.answers = holdsCr || mayHoldKey(rules.answers, read);
+    holdsNul = holds(read, '\0');
+}
+
+void ReadScan::end() {
+    read = {};
+    keys = {};
+}
+
+KeyHints ReadScan::forLine(std::string_view line) const {
+    std::less_equal<const char*> notAfter;
+    const bool inside = notAfter(read.data(), line.data()) &&
+                        notAfter(line.data() + line.size(), read.data() + read.size());
+    return inside ? keys : KeyHints{};
+}
+
+std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
+    switch (drop) {
+        case LineFate::Drop::tooLong:
+            return "Line dropped: its translation would pass " + std::to_string(maxTextSize) +
+                   " bytes";
+        case LineFate::Drop::noServer:
+            return "Line dropped: a rule stopped the server, and no server has started since";
+        case LineFate::Drop::none:
+        case LineFate::Drop::emptied:
+            break;
+    }
+    return {};
+}
+
+LineDecider::LineDecider(LineRules rules, RuleListener* listener)
+    : rules(rules),
+      listener(listener),
+      tooLongEntry(dropEntry(LineFate::Drop::tooLong, rules.maxTextSize)) {}
+
+void LineDecider::begin() {
+    fate.log.clear();
+    fate.sent.clear();
+    fate.drop = LineFate::Drop::none;
+    fate.action = {};
+    tagsAfterRead = false;
+}
+
+const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool continuesCutLine,
+                                    KeyHints keys) {
+    begin();
+    // A NUL ends the line for everything that follows.
+    const std::string_view received = line.substr(0, line.find('\0'));
+    fate.received = received;
+    fate.log.push_back({rules.logMark, received});
+    if (end == LineEnd::limit && !continuesCutLine) fate.log.push_back({eventMark, lineCutEntry});
+    // No rule, action or tag can touch a line without keys: it goes on uncopied.
+    if (!keys.rules || rules.rules.empty()) {
+        send(received, keys.answers);
+        return fate;
+    }
+    text.assign(received);
+    const RuleResult result = applyRules(rules.rules, text, rules.stringTagsPresent,
+                                         rules.maxTextSize, listener, &written);
+    if (result.tooLong) return dropped(LineFate::Drop::tooLong);
+    if (result.dropped) return dropped(LineFate::Drop::emptied);
+    if (text.empty()) {
+        send(text, keys.answers);
+        return fate;
+    }
+    RequestedAction action = requestedAction(text, written);
+    if (action.kind == ActionKind::readFile) {
+        fate.action = action;
+        tagsAfterRead = result.expandTags;
+        tagSource = received;
+        return fate;
+    }
+    if (result.expandTags) {
+        if (!expandStringTags(text, received, rules.maxTextSize, &written))
+            return dropped(LineFate::Drop::tooLong);
+        action = requestedAction(text, written);
+    }
+    if (text.find_first_not_of('\n') == std::string::npos) return dropped(LineFate::Drop::emptied);
+    // A read gives one file per line; stop, start and copy are the client side's.
+    if (rules.serverActions && action.kind != ActionKind::none &&
+        action.kind != ActionKind::readFile) {
+        fate.action = action;
+        return fate;
+    }
+    sendLines(text, keys.answers);
+    return fate;
+}
+
+const LineFate& LineDecider::decideFileText(std::string fileText) {
+    const bool expandTags = tagsAfterRead;
+    const std::string_view tagsFrom = tagSource;
+    const std::string_view received = fate.received;
+    begin();
+    fate.received = received;
+    text = std::move(fileText);
+    written.clear();
+    if (expandTags && !expandStringTags(text, tagsFrom, rules.maxTextSize, &written))
+        return dropped(LineFate::Drop::tooLong);
+    sendLines(text, true);
+    return fate;
+}
+
+const LineFate& LineDecider::dropped(LineFate::Drop drop) {
+    fate.drop = drop;
+    if (drop == LineFate::Drop::tooLong) fate.log.push_back({eventMark, tooLongEntry});
+    return fate;
+}
+
+void LineDecider::sendLines(std::string_view lines, bool answersMayMatch) {
+    // Runs of LF separate lines, so empty lines in between are not sent.
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        if (!line.empty()) send(line, answersMayMatch);
+        if (end == std::string_view::npos) break;
+        lines.remove_prefix(end + 1);
+    }
+}
+
+void LineDecider::send(std::string_view line, bool answersMayMatch) {
+    const std::string* answer =
+        answersMayMatch && !rules.answers.empty() ? rules.answers.find(line) : nullptr;
+    if (answer != nullptr) {
+        fate.sent.push_back({true, *answer});
+    } else {
+        fate.sent.push_back({false, line});
+    }
+}
+
+}  // namespace varimux

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "relay/line_cutter.h"
+#include "rules/requested_action.h"
+#include "rules/rule_application.h"
+
+namespace varimux {
+
+// What becomes of one received line: everything a relay does with it, as a value. Views
+// point into the line, the rules or the decider that made it, and hold until its next
+// decision.
+struct LineFate {
+    enum class Drop {
+        none,
+        emptied,  // the rules left no line to send; nothing is said
+        tooLong,  // the translation would pass its bound
+        // Known only when carried out: a rule stopped the server, and none has started
+        // since, so the lines for it have nowhere to go.
+        noServer,
+    };
+    struct LogEntry {
+        char mark;
+        std::string_view text;
+    };
+    struct Sent {
+        bool answered;  // the answer to a line equal to an answer key, sent back
+        std::string_view line;
+    };
+
+    std::string_view received;  // the line up to its first NUL, as logged
+    std::vector<LogEntry> log;  // the received line first
+    Drop drop = Drop::none;
+    // A read asks for the file's lines to be decided next (decideFileText); a stop, start
+    // or copy is this side's to run, with nothing sent.
+    RequestedAction action;
+    std::vector<Sent> sent;  // in order
+};
+
+// The log's entry for a drop, empty for one that goes unsaid.
+std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize);
+
+// What one side's lines are decided by.
+struct LineRules {
+    char logMark;
+    const TranslationTable& rules;
+    const TranslationTable& answers;  // a line equal to a key is answered back instead
+    bool stringTagsPresent;
+    bool serverActions;  // stop, start and copy are this side's to ask for
+    std::size_t maxTextSize;
+};
+
+// Whether keys may occur in a line: a scan of a whole read can prove they do not.
+struct KeyHints {
+    bool rules = true;
+    bool answers = true;
+};
+
+// What one scan of a whole read proves for each line cut from it: which tables' keys
+// cannot occur, and whether its whole lines each go on exactly as they came.
+class ReadScan {
+  public:
+    // A read, or its rest after a line an earlier read began.
+    void begin(const LineRules& rules, std::string_view read);
+    // The first bytes of the read were taken as they are.
+    void taken(std::size_t bytes) { read.remove_prefix(bytes); }
+    void end();
+    // For a line cut from the read; a line begun in an earlier read may hold anything.
+    KeyHints forLine(std::string_view line) const;
+    // No key of either table occurs, no line is cut at a NUL: every whole line is sent on
+    // forward unchanged, as each one's decision would say.
+    bool wholeLinesPassUnchanged() const { return !keys.rules && !keys.answers && !holdsNul; }
+
+  private:
+    std::string_view read;
+    KeyHints keys;
+    bool holdsNul = false;
+};
+
+// Decides lines without doing anything: no output, log, file or process is touched. Its
+// buffers are reused line after line, so a line costs no allocation.
+class LineDecider {
+  public:
+    // The listener, when there is one, is told of each rule applied.
+    explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
+
+    // continuesCutLine: the line before ended at the cutter's limit, and this one goes on
+    // with it.
+    const LineFate& decide(std::string_view line, LineEnd end, bool continuesCutLine,
+                           KeyHints keys = {});
+    // After a read that decide asked for: the file's kept lines take the text's place,
+    // tags are filled in them, and they are sent. The text of a file is data: it asks for
+    // no action.
+    const LineFate& decideFileText(std::string fileText);
+
+  private:
+    void begin();
+    const LineFate& dropped(LineFate::Drop drop);
+    void sendLines(std::string_view text, bool answersMayMatch);
+    void send(std::string_view line, bool answersMayMatch);
+
+    LineRules rules;
+    RuleListener* listener;
+    const std::string tooLongEntry;
+    LineFate fate;
+    std::string text;
+    RuleWritten written;
+    // Kept from a decision that asked for a read, for the file's text.
+    std::string_view tagSource;
+    bool tagsAfterRead = false;
+};
+
+}  // namespace varimux
