@@ -3,7 +3,8 @@
 # user key made for this run only, all kept in <folder>:
 #   start_sshd.sh <folder>
 # Writes <folder>/ssh_config, whose host "varimux-remote" logs this user in without a
-# question, and <folder>/sshd.pid; stop the server with kill "$(cat <folder>/sshd.pid)".
+# question (tests/remote/ finds it through VARIMUX_SSH_CONFIG), and <folder>/sshd.pid;
+# stop the server with kill "$(cat <folder>/sshd.pid)".
 # Fails, with the server's own log, when no login works within ten seconds.
 set -euo pipefail
 
@@ -21,7 +22,10 @@ echo "varimux-remote $(cat "$folder/host_key.pub")" >"$folder/known_hosts"
 
 # The first free port from 2222 on: a connection that succeeds means someone listens.
 port=2222
-while (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+while (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((port + 1))
+    [ "$port" -lt 2322 ] || { echo "no free port from 2222 to 2321" >&2; exit 1; }
+done
 
 cat >"$folder/sshd_config" <<CONFIG
 ListenAddress 127.0.0.1
@@ -58,7 +62,8 @@ echo $! >"$folder/sshd.pid"
 
 for _ in $(seq 100); do
     if ssh -F "$folder/ssh_config" varimux-remote true 2>/dev/null; then
-        echo "sshd $(cat "$folder/sshd.pid") listens on 127.0.0.1:$port"
+        echo "sshd $(cat "$folder/sshd.pid") listens on 127.0.0.1:$port; for the test:"
+        echo "export VARIMUX_SSH_CONFIG=$folder/ssh_config"
         exit 0
     fi
     kill -0 "$(cat "$folder/sshd.pid")" 2>/dev/null || break
