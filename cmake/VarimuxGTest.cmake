@@ -54,7 +54,13 @@ if(CMAKE_CROSSCOMPILING)
   set(GTest_FOUND TRUE)
   set(GTEST_FOUND TRUE)
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR
+      "The tests need GoogleTest (and the benchmarks Google Benchmark): "
+      "apt-get install libgtest-dev libbenchmark-dev; "
+      "the program alone, as the README's first command builds it, needs neither")
+  endif()
 endif()
 
 # varimux_add_gtest(<target> [WORKING_DIRECTORY dir] [TIMEOUT seconds]

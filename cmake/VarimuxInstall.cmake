@@ -3,7 +3,22 @@
 include(GNUInstallDirs)
 
 install(TARGETS varimux RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/varimux.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The manual tells where the examples are, and that moves with the prefix, which
+# "cmake --install --prefix" and CPack choose only at install time: the page is written
+# then, and the source keeps the .deb's folder. A zip is unpacked anywhere, so its page
+# names the folder inside it.
+if(WIN32 OR IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(examples_at_install "${CMAKE_INSTALL_DOCDIR}/examples")
+else()
+  set(examples_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples")
+endif()
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/doc/varimux.1\" manual)
+  string(REPLACE /usr/share/doc/varimux/examples \"${examples_at_install}\" manual \"\${manual}\")
+  file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/varimux.1\" \"\${manual}\")
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/varimux.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.ini")
@@ -21,6 +36,7 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/VarimuxDebTools.cmake)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 endif()
 include(CPack)
