@@ -55,7 +55,11 @@ const std::array<Setting, 12> table = {{
                 " is no priority word, so the server follows Varimux)";
      }},
     {'d', "debug", "Debug", "n", "",
-     "show the traffic on the terminal: 1 client side,\n2 server side, 3 both", "",
+     "show the traffic on the terminal: 1 client side,\n2 server side, 3 both; in colour: "
+     "blue toward\nthe server, red toward the client, green Varimux's\nown events (NO_COLOR: "
+     "the marks >, < and -); lines\nas sent, after translation, where the log has them\nas "
+     "they arrived",
+     "",
      [](RunSettings& s, const std::string& v) {
          s.debug = parseWholeNumber(v);
          if (isDecimalNumber(v) && s.debug <= 3) return std::string();
