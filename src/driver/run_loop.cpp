@@ -99,26 +99,20 @@ void RunLoop::followPriorities() {
 
 bool RunLoop::shutDown(RunEvents::Woken end) {
     using Woken = RunEvents::Woken;
-    const bool signalled = end == Woken::endRequested;
-    log.writeLogEntry(eventMark, settings.terminateHard || signalled
+    log.writeLogEntry(eventMark, settings.terminateHard || end == Woken::endRequested
                                      ? "Stopping server (hard)"
                                      : "Stopping server communication");
     server.closeInput();
     // A client that closed its input may still read: the server's output reaches it for
     // as long as the server writes, with no timer, unless the client goes or a signal
     // ends the run meanwhile.
-    if (end == Woken::clientEnded) end = events.waitWhileEnding(std::nullopt);
+    if (end == Woken::clientEnded) end = events.waitWhileEnding();
     clientOutputWatcher.reset();
-    const auto deadline = std::chrono::steady_clock::now() + settings.stopGrace;
-    bool hard = settings.terminateHard;
-    if (end == Woken::endRequested) {
-        hard = true;
-        end = events.waitWhileEnding(deadline);
-    }
     if (end == Woken::clientGone) dropServerOutput();
-    const ServerStop stopped =
-        server.stop(hard, std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now()));
+    // Whoever signals Varimux means the whole run: the server's group ends after the
+    // grace, hard stop or not.
+    const bool signalled = end == Woken::endRequested;
+    const ServerStop stopped = server.stop(settings.terminateHard || signalled, settings.stopGrace);
     serverStatus = stopped.status;
     if (stopped.letGoProcessId != 0) {
         logServerLetGo(stopped.letGoProcessId, log);

@@ -107,15 +107,9 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
     return cause;
 }
 
-RunEvents::Woken RunEvents::waitWhileEnding(
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+RunEvents::Woken RunEvents::waitWhileEnding() {
     std::unique_lock<std::mutex> hold(lock);
-    auto signalled = [this] { return readerEnded || gone || endAsked; };
-    if (deadline) {
-        if (!changed.wait_until(hold, *deadline, signalled)) return Woken::periodPassed;
-    } else {
-        changed.wait(hold, signalled);
-    }
+    changed.wait(hold, [this] { return readerEnded || gone || endAsked; });
     return readerEnded ? Woken::serverEnded : gone ? Woken::clientGone : Woken::endRequested;
 }
 

@@ -40,10 +40,10 @@ class RunEvents {
     // Waits until one of the outcomes above; each is taken once. An end of the run
     // waits for a stop or start under way to finish, so the readers are left alone.
     Woken wait(std::optional<std::chrono::milliseconds> period);
-    // Once the run ends: waits until the current server reader has ended (serverEnded),
-    // the client has gone, or an end has been asked for, whichever comes first in that
-    // order, or until the deadline (periodPassed).
-    Woken waitWhileEnding(std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Once the run ends: waits, with no limit, until the current server reader has ended
+    // (serverEnded), the client has gone, or an end has been asked for; the first of
+    // these in that order.
+    Woken waitWhileEnding();
     // The same, and until main has taken up that end and come back to its wait, so what
     // main makes of it comes before what follows.
     bool waitForServerReaderEndTakenUp(std::chrono::steady_clock::time_point deadline);

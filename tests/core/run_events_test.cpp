@@ -106,26 +106,30 @@ TEST(RunEvents, AGoneClientEndsTheRunBeforeAClosedOneOrAnAskedEnd) {
 }
 
 // Once the run ends, main waits for the server's output to end, the client to go or a
-// signal; a deadline only where one is given.
-TEST(RunEvents, TheWaitWhileEndingEndsWithTheReaderTheClientASignalOrTheDeadline) {
+// signal, whichever another thread tells.
+TEST(RunEvents, TheWaitWhileEndingEndsWithTheReaderTheClientOrASignal) {
     RunEvents events;
     events.serverReaderStarting();
-    EXPECT_EQ(events.waitWhileEnding(soon()), Woken::periodPassed);
-    std::thread reader([&] { events.serverReaderEnded(); });
-    EXPECT_EQ(events.waitWhileEnding(std::nullopt), Woken::serverEnded);
+    std::thread reader([&] {
+        std::this_thread::sleep_for(shortPeriod);
+        events.serverReaderEnded();
+    });
+    EXPECT_EQ(events.waitWhileEnding(), Woken::serverEnded);
     reader.join();
-    // A new reader has not ended.
-    restart(events);
-    events.serverReaderStarting();
-    EXPECT_EQ(events.waitWhileEnding(soon()), Woken::periodPassed);
-    std::thread client([&] { events.clientGone(); });
-    EXPECT_EQ(events.waitWhileEnding(std::nullopt), Woken::clientGone);
+
+    RunEvents gone;
+    gone.serverReaderStarting();
+    std::thread client([&] {
+        std::this_thread::sleep_for(shortPeriod);
+        gone.clientGone();
+    });
+    EXPECT_EQ(gone.waitWhileEnding(), Woken::clientGone);
     client.join();
 
     RunEvents asked;
     asked.serverReaderStarting();
     asked.requestEnd();
-    EXPECT_EQ(asked.waitWhileEnding(std::nullopt), Woken::endRequested);
+    EXPECT_EQ(asked.waitWhileEnding(), Woken::endRequested);
 }
 
 TEST(RunEvents, AStartWaitsUntilMainHasToldTheStoppedServersEnd) {
