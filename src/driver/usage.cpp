@@ -32,9 +32,13 @@ std::string table(const std::vector<HelpLine>& lines) {
         width = std::max(width, line.name.size());
     std::string text;
     for (const HelpLine& line : lines) {
-        text += "  " + line.name + std::string(width + 2 - line.name.size(), ' ');
-        for (char c : line.text)
-            text += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
+        // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary string
+        // for an overlapping copy and warns.
+        text.append("  ").append(line.name).append(width + 2 - line.name.size(), ' ');
+        for (char c : line.text) {
+            text.push_back(c);
+            if (c == '\n') text.append(width + 4, ' ');
+        }
         text += '\n';
     }
     return text;
@@ -42,8 +46,8 @@ std::string table(const std::vector<HelpLine>& lines) {
 
 std::string optionName(const Setting& setting) {
     std::string name = std::string("-") + setting.letter;
-    if (!setting.longName.empty()) name += ", --" + std::string(setting.longName);
-    if (!setting.valueName.empty()) name += " " + std::string(setting.valueName);
+    if (!setting.longName.empty()) name.append(", --").append(setting.longName);
+    if (!setting.valueName.empty()) name.append(" ").append(setting.valueName);
     return name;
 }
 
