@@ -55,6 +55,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
     }
 
     server.setWorkingFolder(settings.workingFolder);
+    server.setOwnStandardError(settings.serverStderrOwn);
     if (!startServer(server, serverCommand(settings), log,
                      {true, settings.debug != 0 ? &console : nullptr})) {
         platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");

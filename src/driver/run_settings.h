@@ -38,6 +38,9 @@ struct RunSettings {
     std::string endLineClient = "\n";
     // Empty: the folder of the server's program.
     std::string workingFolder;
+    // True: the server's standard error is Varimux's own; false: it joins the server's
+    // output, and its lines reach the client.
+    bool serverStderrOwn = false;
     // The words after the options, as they were given; empty when the file's
     // CommandLine replaced them.
     std::vector<std::string> commandWords;

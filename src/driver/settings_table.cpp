@@ -30,7 +30,7 @@ std::string readTruth(bool& field, std::string_view key, const std::string& valu
            std::string(key) + " counts as " + (field ? "true" : "false");
 }
 
-const std::array<Setting, 12> table = {{
+const std::array<Setting, 13> table = {{
     {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
      [](RunSettings& s, const std::string& v) {
          s.translationFile = v;
@@ -114,6 +114,17 @@ const std::array<Setting, 12> table = {{
      [](const RunSettings& s) {
          return orNone(s.workingFolder, "(none: the folder of the server's program)");
      }},
+    {0, "server-stderr", "ServerStderr", "where", "",
+     "where the server's standard error goes: pipe, with\n"
+     "its output to the client, or own, to Varimux's own\n"
+     "standard error. Default: pipe",
+     "pipe or own: as --server-stderr",
+     [](RunSettings& s, const std::string& v) {
+         s.serverStderrOwn = equalsIgnoringCase(v, "own");
+         if (s.serverStderrOwn || equalsIgnoringCase(v, "pipe")) return std::string();
+         return "ServerStderr takes pipe or own, not " + quoted(v) + "; it counts as pipe";
+     },
+     [](const RunSettings& s) { return std::string(s.serverStderrOwn ? "own" : "pipe"); }},
     {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to",
      [](RunSettings& s, const std::string& v) {
          const int size = parseWholeNumber(v);

@@ -45,8 +45,10 @@ std::string table(const std::vector<HelpLine>& lines) {
 }
 
 std::string optionName(const Setting& setting) {
-    std::string name = std::string("-") + setting.letter;
-    if (!setting.longName.empty()) name.append(", --").append(setting.longName);
+    std::string name;
+    if (setting.letter != 0) name.append("-").push_back(setting.letter);
+    if (!setting.longName.empty())
+        name.append(name.empty() ? "--" : ", --").append(setting.longName);
     if (!setting.valueName.empty()) name.append(" ").append(setting.valueName);
     return name;
 }
@@ -63,10 +65,10 @@ std::string helpText() {
     std::vector<HelpLine> keys;
     std::string slashes;
     for (const Setting& setting : settingsTable()) {
-        if (setting.letter != 0) {
+        if (setting.letter != 0 || !setting.longName.empty())
             options.push_back({optionName(setting), std::string(setting.optionHelp)});
+        if (setting.letter != 0)
             slashes += std::string(slashes.empty() ? "" : ", ") + "/" + setting.letter;
-        }
     }
     options.push_back({"--", "ends Varimux's options; the server's command line follows"});
     options.push_back({"-h, --help", "this text"});

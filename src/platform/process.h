@@ -14,7 +14,7 @@ namespace varimux::platform {
 
 struct SpawnedChild {
     ChildProcess process;
-    OwnedHandle stdoutRead;  // the child's stdout and stderr
+    OwnedHandle stdoutRead;  // the child's stdout, and its stderr unless that is Varimux's
     OwnedHandle stdinWrite;  // the child's stdin
     // The system's reason when it would not give the child its priorities; the child
     // runs all the same.
@@ -32,10 +32,14 @@ struct SpawnRequest {
     std::string workingDirectory;  // empty: Varimux's own
     PriorityClass priorityClass;
     int threadPriority;
+    // True: the child writes its diagnostics where Varimux writes its own, apart from the
+    // lines it sends; false: into the pipe of its output, among them.
+    bool ownStandardError = false;
 };
 
 // Starts the child in a process group of its own, without a console, with pipes on its
-// standard handles and nothing else of Varimux's inherited; empty when it cannot start,
+// standard handles (or Varimux's standard error on its own, when asked) and nothing else
+// of Varimux's inherited; empty when it cannot start,
 // and reason then holds the system's reason.
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
 

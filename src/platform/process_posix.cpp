@@ -145,7 +145,7 @@ void closeOnExecFrom3(int limit) {
 }
 
 // Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void becomeChild(int input, int output, int failureReport, int descriptors,
+[[noreturn]] void becomeChild(int input, int output, int error, int failureReport, int descriptors,
                               const char* directory, int nice, const char* program,
                               char* const* arguments) {
     // A process group of its own, not a session: the terminal's Ctrl+C reaches Varimux's
@@ -162,8 +162,10 @@ void closeOnExecFrom3(int limit) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
         report(failureReport, ChildReport::priorityRefused);
+    // Varimux's own standard error is already the child's: dup2 of a descriptor onto
+    // itself changes nothing.
     if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-        ::dup2(output, STDERR_FILENO) < 0) {
+        ::dup2(error, STDERR_FILENO) < 0) {
         reportFailure(failureReport);
     }
     closeOnExecFrom3(descriptors);
@@ -208,8 +210,9 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         return std::nullopt;
     }
     if (pid == 0) {
-        becomeChild(static_cast<int>(toChild.readEnd.get()),
-                    static_cast<int>(fromChild.writeEnd.get()),
+        const int output = static_cast<int>(fromChild.writeEnd.get());
+        becomeChild(static_cast<int>(toChild.readEnd.get()), output,
+                    request.ownStandardError ? STDERR_FILENO : output,
                     static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
                     program.c_str(), arguments.data());
     }

@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "platform/handle_win32.h"
+#include "platform/io.h"
 #include "platform/priority_win32.h"
 #include "platform/process.h"
 
@@ -96,6 +97,18 @@ bool keepPrivately(OwnedHandle& inheritable, OwnedHandle& kept) {
     return true;
 }
 
+// A copy of one of Varimux's handles for the child being started: Varimux's own stays
+// uninherited, so no later child gets it unasked.
+bool inheritableCopy(Handle handle, OwnedHandle& copy) {
+    HANDLE made = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), toWin32(handle), ::GetCurrentProcess(), &made, 0,
+                           TRUE, DUPLICATE_SAME_ACCESS)) {
+        return false;
+    }
+    copy.reset(fromWin32(made));
+    return true;
+}
+
 }  // namespace
 
 std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
@@ -118,12 +131,15 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     if (!::SetStdHandle(STD_INPUT_HANDLE, toWin32(childInput.get()))) return failed();
     if (!keepPrivately(inputWrite, child.stdinWrite)) return failed();
 
+    OwnedHandle childError;
+    if (request.ownStandardError && !inheritableCopy(standardError(), childError)) return failed();
+
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = toWin32(childInput.get());
     startup.hStdOutput = toWin32(childOutput.get());
-    startup.hStdError = toWin32(childOutput.get());
+    startup.hStdError = toWin32(request.ownStandardError ? childError.get() : childOutput.get());
 
     // Words reach the program as they are. Of a text the program started is the one whose
     // folder the search for blanks chose, and its path reaches it as one word, so its
@@ -168,6 +184,7 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     saved.restore();
     childInput.reset();
     childOutput.reset();
+    childError.reset();
 
     child.process.process = fromWin32(created.hProcess);
     child.process.thread = fromWin32(created.hThread);

@@ -22,12 +22,18 @@ void ServerProcess::setWorkingFolder(std::string folder) {
     workingFolder = std::move(folder);
 }
 
+void ServerProcess::setOwnStandardError(bool own) {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    ownStandardError = own;
+}
+
 std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
                                    std::error_code& reason) {
     std::lock_guard<std::mutex> hold(lifecycle);
     std::optional<ProgramFile> program = findProgramFile(command.text());
     platform::SpawnRequest request{
         command, {}, {}, workingFolder, serverPriorityClass, serverThreadPriority};
+    request.ownStandardError = ownStandardError;
     if (program) {
         request.programFile = program->path;
         request.textAfterProgram = program->rest;

@@ -35,6 +35,9 @@ class ServerProcess {
 
     // Where later starts run the server; empty: the folder of its program.
     void setWorkingFolder(std::string folder);
+    // True: later starts give the server Varimux's own standard error; false: its errors
+    // join its output.
+    void setOwnStandardError(bool own);
     // The server's process id, or 0 when it cannot be started; reason then holds the
     // system's reason.
     std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
@@ -75,6 +78,7 @@ class ServerProcess {
 
     std::mutex lifecycle;  // start and stop come from main and from the client's actions
     std::string workingFolder;
+    bool ownStandardError = false;
     // Held only for a moment, so a signal need not wait for a stop's whole grace.
     mutable std::mutex childLock;
     platform::ChildProcess child;

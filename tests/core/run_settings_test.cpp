@@ -262,22 +262,30 @@ TEST(SettingsTable, EverySettingIsSpeltReadAndShownAlike) {
         SCOPED_TRACE(std::string(setting.key) + " " + setting.letter);
         ASSERT_TRUE(setting.letter != 0 || !setting.key.empty());
         std::vector<std::vector<std::string>> spellings;
-        const bool isSwitch = setting.letter != 0 && setting.valueName.empty();
-        const std::string value = isSwitch ? std::string(setting.switchValue) : "1";
+        const bool isOption = setting.letter != 0 || !setting.longName.empty();
+        const bool isSwitch = isOption && setting.valueName.empty();
+        // A setting that takes a word takes its one word other than the default's.
+        const std::string value = isSwitch                        ? std::string(setting.switchValue)
+                                  : setting.key == "ServerStderr" ? "own"
+                                                                  : "1";
+        const std::string longName = "--" + std::string(setting.longName);
         if (setting.letter != 0) {
             const std::string dash = std::string("-") + setting.letter;
             const std::string slash = std::string("/") + setting.letter;
-            const std::string longName = "--" + std::string(setting.longName);
             EXPECT_NE(help.find("  " + dash + ", " + longName), std::string::npos);
             if (isSwitch) {
-                spellings = {{dash}, {slash}, {longName}};
+                spellings = {{dash}, {slash}};
             } else {
-                spellings = {{dash, value},
-                             {dash + value},
-                             {slash, value},
-                             {longName, value},
-                             {longName + "=" + value}};
+                spellings = {{dash, value}, {dash + value}, {slash, value}};
             }
+        } else if (isOption) {
+            EXPECT_NE(help.find("\n  " + longName + " "), std::string::npos);
+        }
+        if (isSwitch) {
+            spellings.push_back({longName});
+        } else if (isOption) {
+            spellings.push_back({longName, value});
+            spellings.push_back({longName + "=" + value});
         }
         std::string expected;
         if (!setting.key.empty()) {
@@ -423,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Values",
             {"p"},
             "[Varimux]\nColour := red\nCtrl := maybe\nTerminateHard := True\n"
-            "Debug := 7\nDebug := x\nMaxTextSize := 0\nPriority := urgent\n",
+            "Debug := 7\nDebug := x\nMaxTextSize := 0\nPriority := urgent\nServerStderr := both\n",
             {{2, "'Colour' is no [Varimux] setting and is ignored"},
              {3, "'maybe' is no yes/no word " + truthWords + ", so Ctrl counts as false"},
              {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
@@ -433,14 +441,16 @@ INSTANTIATE_TEST_SUITE_P(
               "ignored"},
              {8,
               "the priority 'urgent' is no priority word (low, normal, high), so the "
-              "server follows Varimux's own priority"}}},
+              "server follows Varimux's own priority"},
+             {9, "ServerStderr takes pipe or own, not 'both'; it counts as pipe"}}},
         FileSettingsCase{"ReplacedOptions",
-                         {"-l", "mine.log", "/c", "-d3", "--", "cat", "-u"},
+                         {"-l", "mine.log", "/c", "-d3", "--server-stderr=own", "--", "cat", "-u"},
                          "[Varimux]\nCommandLine := bc\nLog := first.log\nLog := calc.log\n"
-                         "Ctrl := yes\nDebug := 3\n",
+                         "Ctrl := yes\nDebug := 3\nServerStderr := Pipe\n",
                          {{2, "CommandLine := bc replaces the command line cat -u"},
                           {4, "Log := calc.log replaces -l mine.log"},
-                          {5, "Ctrl := yes replaces /c"}}},
+                          {5, "Ctrl := yes replaces /c"},
+                          {7, "ServerStderr := Pipe replaces --server-stderr own"}}},
         FileSettingsCase{"LaterOptionIsTheOneReplaced",
                          {"-l", "a.log", "--log=b.log", "p"},
                          "[Varimux]\nLog := c\\tlog\n",

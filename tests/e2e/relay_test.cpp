@@ -96,6 +96,39 @@ TEST(Relay, ServerErrorOutputArrivesAndTheServerRunsInItsProgramsFolder) {
     EXPECT_EQ(varimux.finish(), "ready\noops\ncwd=" + folderOfProgram + "\n");
 }
 
+// By default the server's diagnostics are lines of its output, logged as its lines; given
+// Varimux's own standard error, they reach the person and never the client.
+TEST(Relay, ServerErrorOutputGoesToThePipeOrToVarimuxsOwn) {
+    struct Case {
+        std::string options;
+        std::string file;
+        std::string output;
+        std::string errors;
+        Entries serverLines;
+    };
+    const std::string mixed = "ready\noops\ngot[after]\n";
+    const std::string apart = "ready\ngot[after]\n";
+    for (const Case& c :
+         {Case{"", "", mixed, "", {"ready", "oops", "got[after]"}},
+          Case{"--server-stderr pipe ", "", mixed, "", {"ready", "oops", "got[after]"}},
+          Case{"--server-stderr=own ", "", apart, "oops\n", {"ready", "got[after]"}},
+          Case{"-t own.ini ",
+               "[Varimux]\nServerStderr := own\n",
+               apart,
+               "oops\n",
+               {"ready", "got[after]"}}}) {
+        SCOPED_TRACE(c.options);
+        ScratchFolder folder;
+        if (!c.file.empty()) folder.write("own.ini", c.file);
+        VarimuxSession varimux(c.options + "/l run.log " + testServerCommand(), folder.path());
+        // The answer to a later line shows the error was written before it.
+        varimux.send("err:oops\nafter\nquit\n");
+        EXPECT_EQ(varimux.finish(), c.output);
+        EXPECT_EQ(varimux.errors(), c.errors);
+        EXPECT_EQ(logEntries(folder.read("run.log"), '<'), c.serverLines);
+    }
+}
+
 TEST(Relay, AServerThatEndsByItselfEndsTheRun) {
     ScratchFolder folder;
     VarimuxSession varimux("/l run.log " + testServerCommand("lines one two"), folder.path());

@@ -91,6 +91,7 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "  EndLineServer := \\r\\n\n"
                "  EndLineClient := \\n\n"
                "  WorkingFolder := (none: the folder of the server's program)\n"
+               "  ServerStderr := pipe\n"
                "  MaxTextSize := 4096\n"
                "  CommandLine := " +
                asTranslationValue(testServerCommand()) + "\n";
