@@ -43,14 +43,23 @@ class ChildProcess {
     explicit operator bool() const { return id.value != 0; }
     ProcessId processId() const { return id; }
 
-    // Waits up to timeoutMs for the child to end; an ended child stays held.
+    static constexpr std::uint32_t waitForever = 0xFFFFFFFF;
+
+    // Waits up to timeoutMs (waitForever: no limit) for the child to end; an ended child
+    // stays held.
     WaitOutcome wait(std::uint32_t timeoutMs);
     // How the child ended: its exit code, or 128 and the number of the signal that
     // ended it; empty until a wait has seen it end.
     std::optional<int> exitStatus() const { return status; }
     // Ends every process of the child's group (its process group, or its job), then
     // waits for the child itself.
-    void terminateGroup();
+    void terminateGroup() {
+        killGroup();
+        if (*this) wait(waitForever);
+    }
+    // Ends every process of the child's group without waiting: safe beside a wait
+    // under way on another thread, which then sees the end.
+    void killGroup() const;
     // Sends the control event to the child's group; nothing once released.
     void sendControlSignal(ControlType type) const {
         if (*this) platform::sendControlSignal(type, id.value);

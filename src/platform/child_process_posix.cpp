@@ -102,16 +102,11 @@ WaitOutcome ChildProcess::wait(std::uint32_t timeoutMs) {
     }
 }
 
-void ChildProcess::terminateGroup() {
+void ChildProcess::killGroup() const {
     if (!*this) return;
     // The child was made the leader of a group of its own; while it is held, the
     // group's id is not free for another.
     ::killpg(static_cast<pid_t>(id.value), SIGKILL);
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(id.value), &info, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
-    }
-    if (info.si_pid != 0) status = statusOf(info);
 }
 
 std::error_code ChildProcess::setPriorityClass(PriorityClass from, PriorityClass to) const {

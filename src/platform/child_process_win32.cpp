@@ -22,13 +22,12 @@ WaitOutcome ChildProcess::wait(std::uint32_t timeoutMs) {
     return WaitOutcome::ended;
 }
 
-void ChildProcess::terminateGroup() {
+void ChildProcess::killGroup() const {
     if (!*this) return;
     // The job holds the child and every process it started; without one (a system
     // that refused it), the child alone.
     if (job == noHandle || !::TerminateJobObject(toWin32(job), 0))
         ::TerminateProcess(toWin32(process), 0);
-    wait(INFINITE);
 }
 
 std::error_code ChildProcess::setPriorityClass(PriorityClass from, PriorityClass to) const {

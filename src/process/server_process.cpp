@@ -76,9 +76,11 @@ ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {
     return stopped;
 }
 
-void ServerProcess::terminateNow() {
+void ServerProcess::terminateNow() const {
+    // Only the kill: a stop may be waiting for the child on main's thread, and sees the
+    // end itself.
     std::lock_guard<std::mutex> hold(childLock);
-    if (child) child.terminateGroup();
+    child.killGroup();
 }
 
 void ServerProcess::closeInput() {

@@ -46,7 +46,7 @@ class ServerProcess {
     // server's input is kept open: a stop never ends a server by closing it.
     ServerStop stop(bool hard, std::chrono::milliseconds grace);
     // Ends the server's whole group now, without a grace: the run is being ended at once.
-    void terminateNow();
+    void terminateNow() const;
     // Passes the end of input to the server, and to a stopped one that still had it.
     void closeInput();
     // Passes the control event on to the server's group; false when Varimux holds no
