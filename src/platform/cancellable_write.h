@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -23,9 +22,9 @@ class CancellableWrite {
     CancellableWrite(const CancellableWrite&) = delete;
     CancellableWrite& operator=(const CancellableWrite&) = delete;
 
-    // Writes every byte, retrying after interruptions, and adds what went out to written
-    // as it goes; false when the peer is gone, the write failed or it was cancelled.
-    bool writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const;
+    // Writes every byte, retrying after interruptions; false when the peer is gone, the
+    // write failed or it was cancelled.
+    bool writeAll(std::string_view bytes) const;
     void cancel();
 
   private:

@@ -18,13 +18,12 @@ CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeE
 
 CancellableWrite::~CancellableWrite() = default;
 
-bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const {
+bool CancellableWrite::writeAll(std::string_view bytes) const {
     int fd = static_cast<int>(handle.get());
     while (!bytes.empty()) {
         ssize_t got = ::write(fd, bytes.data(), bytes.size());
         if (got > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(got));
-            written.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
             continue;
         }
         if (got < 0 && errno == EINTR) continue;

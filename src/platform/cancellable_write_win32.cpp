@@ -38,7 +38,7 @@ CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeE
 
 CancellableWrite::~CancellableWrite() = default;
 
-bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_t>& written) const {
+bool CancellableWrite::writeAll(std::string_view bytes) const {
     HANDLE self = ownThread();
     {
         std::lock_guard<std::mutex> hold(writersLock);
@@ -51,7 +51,6 @@ bool CancellableWrite::writeAll(std::string_view bytes, std::atomic<std::uint64_
         DWORD got = 0;
         if (::WriteFile(toWin32(handle.get()), bytes.data(), chunk, &got, nullptr)) {
             bytes.remove_prefix(got);
-            written.fetch_add(got, std::memory_order_relaxed);
             continue;
         }
         if (::GetLastError() == ERROR_OPERATION_ABORTED && !cancelled) continue;

@@ -128,7 +128,7 @@ bool ServerProcess::writeInput(std::string_view bytes) const {
         std::lock_guard<std::mutex> hold(inputLock);
         current = input;
     }
-    return current && current->writeAll(bytes, written);
+    return current && current->writeAll(bytes);
 }
 
 }  // namespace varimux

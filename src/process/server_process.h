@@ -69,8 +69,6 @@ class ServerProcess {
     platform::OwnedHandle takeOutput();
     // Writes to the running server's input; false when there is none or it is gone.
     bool writeInput(std::string_view bytes) const;
-    // The bytes written to the servers' input so far: grows while the servers read.
-    std::uint64_t inputWritten() const { return written.load(std::memory_order_relaxed); }
 
   private:
     // With inputLock held.
@@ -89,7 +87,6 @@ class ServerProcess {
     mutable std::mutex inputLock;
     std::shared_ptr<platform::CancellableWrite> input;
     std::shared_ptr<platform::CancellableWrite> stoppedInput;
-    mutable std::atomic<std::uint64_t> written{0};
     std::atomic<platform::PriorityClass> serverPriorityClass;
     std::error_code startPriorityRefused;
     std::atomic<int> serverThreadPriority;
