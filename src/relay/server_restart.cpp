@@ -10,7 +10,7 @@
 namespace varimux {
 
 namespace {
-// Long enough for main to log the stopped server's end before the new one starts; a
+// Long enough for main to log the stopped server's end before anything after the stop; a
 // stopped server whose output lingers (a process of its group holds it) is not waited for.
 constexpr std::chrono::milliseconds endTakenUpWait{1000};
 }  // namespace
@@ -26,18 +26,17 @@ bool ServerRestart::prepareStop() {
 void ServerRestart::stopServerAction() {
     stoppedByRule = true;
     const ServerStop stopped = server.stop(settings.terminateHard, settings.grace);
-    stoppedServerEnded = stopped.status.has_value();
     if (stopped.letGoProcessId != 0) logServerLetGo(stopped.letGoProcessId, log);
     events.stopDone();
+    // A stopped server that has ended has its end told and its last lines relayed before
+    // the client's next line is dropped or a new server starts, as its output ends at once.
+    if (stopped.status) {
+        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() + endTakenUpWait);
+    }
 }
 
 bool ServerRestart::startServerAction() {
     if (!events.beginStart()) return true;
-    // A stopped server that has ended has its end told and its last lines relayed
-    // first, as its output ends at once; one that lingers is not waited for.
-    if (stoppedServerEnded) {
-        events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() + endTakenUpWait);
-    }
     if (startServer(server, settings.command, log, {})) {
         stoppedByRule = false;
         readNewServer();

@@ -54,7 +54,6 @@ class ServerRestart {
     const RestartSettings settings;
     Log& log;
     std::function<void()> readNewServer;
-    bool stoppedServerEnded = false;
     bool stoppedByRule = false;
 };
 
