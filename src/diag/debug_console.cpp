@@ -14,6 +14,7 @@ constexpr std::string_view dropNotice =
 char markOf(Colour colour) {
     if (colour == serverBoundColour) return clientMark;
     if (colour == clientBoundColour) return serverMark;
+    if (colour == answerColour) return answerMark;
     return eventMark;
 }
 

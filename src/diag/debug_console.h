@@ -12,6 +12,8 @@ using Colour = platform::ScreenColour;
 inline constexpr Colour serverBoundColour = Colour::brightBlue;
 inline constexpr Colour clientBoundColour = Colour::brightRed;
 inline constexpr Colour eventColour = Colour::brightGreen;
+// An answer that Varimux gives itself, to either side.
+inline constexpr Colour answerColour = Colour::brightYellow;
 
 // The text as the console shows it: control bytes other than TAB and the line ends
 // written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[, and so the byte

@@ -16,6 +16,11 @@ namespace varimux {
 inline constexpr char clientMark = '>';
 inline constexpr char serverMark = '<';
 inline constexpr char eventMark = '-';
+// A log that also shows what went out: a line as sent to the server, as sent to the
+// client, and an answer Varimux gave itself to the side that asked.
+inline constexpr char sentToServerMark = '}';
+inline constexpr char sentToClientMark = '{';
+inline constexpr char answerMark = '=';
 
 // One entry as it lands in the file: "s.mmm: m " and the text with the system's line ends.
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs);

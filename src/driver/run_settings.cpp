@@ -9,7 +9,7 @@ namespace varimux {
 
 RelaySettings relaySettings(const RunSettings& settings) {
     return {settings.endLineServer, settings.endLineClient, debugEcho(settings.debug),
-            settings.maxTextSize};
+            settings.maxTextSize,   settings.logSent,       settings.promptPause};
 }
 
 platform::ServerCommand serverCommand(const RunSettings& settings) {

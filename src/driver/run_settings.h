@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct RunSettings {
     std::vector<std::string> commandWords;
     std::string commandLine;
     std::size_t maxTextSize = defaultMaxTextSize;
+    bool logSent = false;
+    // How long the server's unfinished line waits for more before it goes on in part;
+    // none: it waits for its line end.
+    std::optional<std::chrono::milliseconds> promptPause = std::chrono::milliseconds(50);
     // In the order given.
     std::vector<GivenOption> given;
 };

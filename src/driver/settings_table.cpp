@@ -30,7 +30,22 @@ std::string readTruth(bool& field, std::string_view key, const std::string& valu
            std::string(key) + " counts as " + (field ? "true" : "false");
 }
 
-const std::array<Setting, 13> table = {{
+// A number of milliseconds (nine digits at most, so it fits), or none for "off".
+std::string readMilliseconds(std::optional<std::chrono::milliseconds>& field, std::string_view key,
+                             const std::string& value, bool offAllowed) {
+    if (isDecimalNumber(value) && value.size() <= 9) {
+        field = std::chrono::milliseconds(parseWholeNumber(value));
+        return {};
+    }
+    if (offAllowed && equalsIgnoringCase(value, "off")) {
+        field.reset();
+        return {};
+    }
+    return std::string(key) + " takes a number of milliseconds" + (offAllowed ? " or off" : "") +
+           ", not " + quoted(value) + "; the setting is ignored";
+}
+
+const std::array<Setting, 15> table = {{
     {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
      [](RunSettings& s, const std::string& v) {
          s.translationFile = v;
@@ -73,6 +88,13 @@ const std::array<Setting, 13> table = {{
          return std::string();
      },
      [](const RunSettings& s) { return orNone(s.logFile, "(none)"); }},
+    {0, "log-sent", "LogSent", "", "on",
+     "also log each line as sent ({ to the client, } to\n"
+     "the server), Varimux's own answers (=), the lines\n"
+     "dropped and the rules' actions",
+     "on or off: as --log-sent",
+     [](RunSettings& s, const std::string& v) { return readTruth(s.logSent, "LogSent", v); },
+     [](const RunSettings& s) { return onOff(s.logSent); }},
     {'c', "no-ctrl", "Ctrl", "", "off", "do not pass Ctrl+C and Ctrl+Break on to the server",
      "on or off: pass Ctrl+C and Ctrl+Break on (off is -c)",
      [](RunSettings& s, const std::string& v) { return readTruth(s.passCtrl, "Ctrl", v); },
@@ -85,14 +107,23 @@ const std::array<Setting, 13> table = {{
     {0, "", "StopGrace", "", "", "",
      "milliseconds a stopped server has to end before it is\nlet go or ended. Default: 5000",
      [](RunSettings& s, const std::string& v) {
-         if (isDecimalNumber(v) && v.size() <= 9) {
-             s.stopGrace = std::chrono::milliseconds(parseWholeNumber(v));
-             return std::string();
-         }
-         return "StopGrace takes a number of milliseconds, not " + quoted(v) +
-                "; the setting is ignored";
+         std::optional<std::chrono::milliseconds> grace = s.stopGrace;
+         std::string doubt = readMilliseconds(grace, "StopGrace", v, false);
+         s.stopGrace = *grace;
+         return doubt;
      },
      [](const RunSettings& s) { return std::to_string(s.stopGrace.count()) + " ms"; }},
+    {0, "", "PromptPause", "", "", "",
+     "milliseconds the server's text without a line end (a\n"
+     "prompt) waits for more before it goes on, when no\n"
+     "rule, answer or echo needs its line whole; off: it\n"
+     "waits for its line end. Default: 50",
+     [](RunSettings& s, const std::string& v) {
+         return readMilliseconds(s.promptPause, "PromptPause", v, true);
+     },
+     [](const RunSettings& s) {
+         return s.promptPause ? std::to_string(s.promptPause->count()) + " ms" : std::string("off");
+     }},
     {0, "", "EndLineServer", "", "", "", "the line end written after each line to the server",
      [](RunSettings& s, const std::string& v) {
          s.endLineServer = v;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 
@@ -28,6 +29,9 @@ class CancellableRead {
 
     // Reads what is available, up to capacity bytes, waiting until something is.
     ReadOutcome read(Handle handle, char* buffer, std::size_t capacity);
+    // Waits at most the pause for something to read: bytes, the end, a failure or a
+    // cancel. False when the pause passed without any.
+    bool waitForInput(Handle handle, std::chrono::milliseconds pause);
     void cancel();
     void rearm();
 

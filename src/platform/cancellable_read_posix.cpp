@@ -32,6 +32,15 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
     }
 }
 
+bool CancellableRead::waitForInput(Handle handle, std::chrono::milliseconds pause) {
+    pollfd watched[2] = {{static_cast<int>(handle), POLLIN, 0}, {wake.readEnd(), POLLIN, 0}};
+    int ready;
+    do {
+        ready = ::poll(watched, 2, static_cast<int>(pause.count()));
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
 void CancellableRead::cancel() {
     wake.wake();
 }

@@ -11,6 +11,8 @@ namespace {
 // How long cancel keeps trying to hit a read that is about to start or end.
 constexpr int cancelAttempts = 200;
 constexpr DWORD cancelPauseMs = 5;
+// An anonymous pipe cannot be waited on with a time limit; it is looked at this often.
+constexpr DWORD inputLookPauseMs = 5;
 
 }  // namespace
 
@@ -65,6 +67,20 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
             case ReadStep::retry:
                 break;
         }
+    }
+}
+
+bool CancellableRead::waitForInput(Handle handle, std::chrono::milliseconds pause) {
+    const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(pause.count());
+    for (;;) {
+        DWORD available = 0;
+        // What is no pipe, or a pipe whose writer has gone, is left to the read to tell.
+        if (cancelRequested ||
+            !::PeekNamedPipe(toWin32(handle), nullptr, 0, nullptr, &available, nullptr) ||
+            available > 0)
+            return true;
+        if (::GetTickCount64() >= until) return false;
+        ::Sleep(inputLookPauseMs);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace varimux::platform {
 
 // The colours debug text is written in; plain is the screen's own.
-enum class ScreenColour { plain, brightBlue, brightRed, brightGreen };
+enum class ScreenColour { plain, brightBlue, brightRed, brightGreen, brightYellow };
 
 // A screen of Varimux's own for debug output, never its standard output;
 // noHandle when there is none to be had.

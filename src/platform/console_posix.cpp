@@ -19,6 +19,8 @@ std::string_view colourSequence(ScreenColour colour) {
             return "\x1b[91m";
         case ScreenColour::brightGreen:
             return "\x1b[92m";
+        case ScreenColour::brightYellow:
+            return "\x1b[93m";
         case ScreenColour::plain:
             break;
     }

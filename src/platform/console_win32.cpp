@@ -15,6 +15,8 @@ WORD attributeOf(ScreenColour colour) {
             return FOREGROUND_RED | FOREGROUND_INTENSITY;
         case ScreenColour::brightGreen:
             return FOREGROUND_GREEN | FOREGROUND_INTENSITY;
+        case ScreenColour::brightYellow:
+            return FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY;
         case ScreenColour::plain:
             break;
     }

@@ -72,7 +72,8 @@ class LineCutter {
         if (!pending.empty()) takePending(LineEnd::endOfInput, onLine);
     }
 
-    // Bytes of a line that has not ended yet.
+    // The bytes of a line that has not ended yet, without its CRs.
+    std::string_view unfinishedLine() const { return pending; }
     std::size_t pendingSize() const { return pending.size(); }
 
   private:

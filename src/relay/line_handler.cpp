@@ -13,6 +13,13 @@ namespace {
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
 
+constexpr std::string_view emptiedEntry = "Line dropped: the rules left nothing to send";
+
+char sentMark(Output to, bool answer) {
+    if (answer) return answerMark;
+    return to == Output::serverInput ? sentToServerMark : sentToClientMark;
+}
+
 }  // namespace
 
 Direction clientDirection(const TranslationRules& rules) {
@@ -22,7 +29,8 @@ Direction clientDirection(const TranslationRules& rules) {
             .rules = rules.client2Server,
             .answers = rules.client2Client,
             .forward = Output::serverInput,
-            .back = Output::clientOutput};
+            .back = Output::clientOutput,
+            .forwardAlone = false};
 }
 
 Direction serverDirection(const TranslationRules& rules) {
@@ -32,7 +40,10 @@ Direction serverDirection(const TranslationRules& rules) {
             .rules = rules.server2Client,
             .answers = rules.server2Server,
             .forward = Output::clientOutput,
-            .back = Output::serverInput};
+            .back = Output::serverInput,
+            // The client's answers are the only other lines its output gets.
+            .forwardAlone = rules.server2Client.empty() && rules.server2Server.empty() &&
+                            rules.client2Client.empty()};
 }
 
 LineRules lineRules(const Direction& direction, const RelaySettings& settings,
@@ -64,11 +75,15 @@ LineHandler::~LineHandler() {
     if (streamingLine) outputs.writePartTo(direction.forward, {}, true);
 }
 
-bool LineHandler::linesWatched() const {
+bool LineHandler::linesEchoed() const {
     DebugEcho echo = settings.echo;
-    return log.isOpen() || echo == direction.echoedBy ||
+    return echo == direction.echoedBy ||
            showsOutput(echo, direction.forward == Output::serverInput ? DebugEcho::serverSide
                                                                       : DebugEcho::clientSide);
+}
+
+bool LineHandler::linesWatched() const {
+    return log.isOpen() || linesEchoed();
 }
 
 bool LineHandler::readPassesUnchanged() const {
@@ -115,7 +130,36 @@ void LineHandler::streamPart(std::string_view part, LineEnd end) {
     outputs.writePartTo(direction.forward, part, !streamingLine);
 }
 
+std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause() const {
+    // An echo shows whole lines; the log takes the line once it has ended.
+    if (!direction.forwardAlone || linesEchoed()) return std::nullopt;
+    return settings.promptPause;
+}
+
+void LineHandler::passUnfinished(std::string_view part) {
+    passedOfLine += part.size();
+    streamPart(part, LineEnd::limit);
+}
+
+void LineHandler::endPassedLine(std::string_view line, LineEnd end) {
+    const std::size_t passed = std::exchange(passedOfLine, 0);
+    if (log.isOpen()) {
+        const LineFate& fate = decider.decide(line, end, insideCutLine);
+        logEntries(fate);
+        for (const LineFate::Sent& sent : fate.sent)
+            logSent(direction.forward, sent);
+    }
+    insideCutLine = end == LineEnd::limit;
+    // A watched line at the limit is cut there, as the lines that did not go on in part.
+    const bool cut = end == LineEnd::limit && linesWatched();
+    streamPart(line.substr(passed), cut ? LineEnd::lineFeed : end);
+}
+
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
+    if (passedOfLine > 0) {
+        endPassedLine(line, end);
+        return true;
+    }
     // A line too long to hold goes on in parts as it comes when nothing needs it whole:
     // no rules or answers to look it up in (so no action or tag either), nobody watching.
     if (streamingLine || (end == LineEnd::limit && direction.rules.empty() &&
@@ -131,6 +175,9 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
 
 void LineHandler::carryOut(const LineFate& fate) {
     logEntries(fate);
+    if (settings.logSent && fate.drop == LineFate::Drop::emptied) {
+        log.addLogEntry(logBatch, eventMark, emptiedEntry);
+    }
     if (settings.echo == direction.echoedBy) {
         console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
@@ -139,6 +186,10 @@ void LineHandler::carryOut(const LineFate& fate) {
             sendLines(fate);
             break;
         case ActionKind::readFile: {
+            if (settings.logSent) {
+                log.addLogEntry(logBatch, eventMark,
+                                actionEntry(fate.action.kind, fate.action.rest));
+            }
             FileLines read = readFileAction(std::string(fate.action.rest), settings.maxTextSize);
             for (const std::string& event : read.events) {
                 log.addLogEntry(logBatch, eventMark, event);
@@ -173,38 +224,59 @@ void LineHandler::sendLines(const LineFate& fate) {
             dropped = true;
             continue;
         }
-        send(to, sent.line);
+        logSent(to, sent);
+        send(to, sent.line, sent.answered);
     }
     if (dropped) {
         log.addLogEntry(logBatch, eventMark, dropEntry(LineFate::Drop::noServer, 0));
     }
 }
 
-void LineHandler::send(Output to, std::string_view line) {
+void LineHandler::logSent(Output to, const LineFate::Sent& sent) {
+    if (settings.logSent) log.addLogEntry(logBatch, sentMark(to, sent.answered), sent.line);
+}
+
+void LineHandler::send(Output to, std::string_view line, bool answer) {
     if (!outputs.gathersFor(to)) flush();
-    outputs.writeLineTo(to, line);
+    outputs.writeLineTo(to, line, answer);
     if (outputs.gathered() > OutputWriter::gatherLimit) flush();
 }
 
 void LineHandler::runServerAction(const RequestedAction& action) {
     const bool stopping = action.kind == ActionKind::stopServer && serverActions->prepareStop();
+    if (settings.logSent)
+        log.addLogEntry(logBatch, eventMark, actionEntry(action.kind, action.rest));
     // What this side has sent so far reaches the server before it is stopped or started.
     flush();
+    // What came of it, for a log that shows it; failures are logged where they happen.
+    std::string_view outcome;
     switch (action.kind) {
         case ActionKind::stopServer:
-            if (stopping) serverActions->stopServerAction();
+            outcome = !stopping                           ? "No server to stop: none runs"
+                      : serverActions->stopServerAction() ? "Server stopped"
+                                                          : "";
             break;
         case ActionKind::startServer:
-            serverActions->startServerAction();
+            switch (serverActions->startServerAction()) {
+                case ServerRestart::StartOutcome::started:
+                    outcome = "Server started";
+                    break;
+                case ServerRestart::StartOutcome::notStopped:
+                    outcome = "No server to start: one runs";
+                    break;
+                case ServerRestart::StartOutcome::failed:
+                    break;
+            }
             break;
         case ActionKind::copyFile:
             // A copy text of several lines is one copy; its other lines are not sent.
-            copyFileAction(action.rest, log);
+            if (copyFileAction(action.rest, log)) outcome = "File copied";
             break;
         case ActionKind::none:
         case ActionKind::readFile:
             break;
     }
+    if (settings.logSent && !outcome.empty()) log.writeLogEntry(eventMark, outcome);
 }
 
 }  // namespace varimux

@@ -25,6 +25,9 @@ struct Direction {
     const TranslationTable& answers;  // a line equal to a key is answered back instead
     Output forward;                   // where translated lines go
     Output back;                      // where answers go
+    // Only this side writes to its forward output, and nothing changes its lines: a line
+    // may go on in part before it ends.
+    bool forwardAlone;
 };
 
 Direction clientDirection(const TranslationRules& rules);
@@ -48,8 +51,12 @@ class LineHandler : public LineSink {
     std::size_t beginRead(std::string_view read) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
+    std::optional<std::chrono::milliseconds> unfinishedLinePause() const override;
+    void passUnfinished(std::string_view part) override;
 
   private:
+    // True when the debug console shows this side's lines, as received or as sent.
+    bool linesEchoed() const;
     // True when the log or the debug console shows this side's lines.
     bool linesWatched() const;
     // True when the whole lines of the read begun go on as they came: nothing can change
@@ -57,11 +64,14 @@ class LineHandler : public LineSink {
     bool readPassesUnchanged() const;
     // Sends a part of a line too long to hold whole, the line end after the last part.
     void streamPart(std::string_view part, LineEnd end);
+    // The end of a line whose first part went on before it ended.
+    void endPassedLine(std::string_view line, LineEnd end);
     void carryOut(const LineFate& fate);
+    void logSent(Output to, const LineFate::Sent& sent);
     void logEntries(const LineFate& fate);
     void sendLines(const LineFate& fate);
     void runServerAction(const RequestedAction& action);
-    void send(Output to, std::string_view line);
+    void send(Output to, std::string_view line, bool answer);
     // The log of what has been handled goes out before the lines it covers.
     void flush();
     void writeLog();
@@ -79,6 +89,7 @@ class LineHandler : public LineSink {
     bool insideCutLine = false;     // the last line ended at the length limit
     bool streamingLine = false;     // the last line was sent on in parts and goes on
     bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
+    std::size_t passedOfLine = 0;   // bytes of an unfinished line that went on
     ReadScan scan;                  // of the read being cut
 };
 

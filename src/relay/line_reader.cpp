@@ -47,7 +47,9 @@ bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
 void LineReader::run() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
+    passedOfLine = 0;
     auto handOver = [this](std::string_view line, LineEnd end) {
+        passedOfLine = 0;
         return sink == nullptr || sink->handleLine(line, end);
     };
     auto take = [this](std::string_view rest) -> std::size_t {
@@ -61,13 +63,15 @@ void LineReader::run() {
         if (outcome.kind == platform::ReadOutcome::data) {
             bool goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
             if (sink != nullptr) sink->endOfBatch();
-            if (goOn) continue;
-            break;
+            if (!goOn) break;
+            passUnfinishedLine(source, cutter);
+            continue;
         }
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
-        // side left without ending it; a stop is no end of input and drops it.
-        if (outcome.kind != platform::ReadOutcome::cancelled) {
+        // side left without ending it; a stop is no end of input and drops it, unless a
+        // part of it went on already and waits for its line end.
+        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0) {
             cutter.finish(handOver);
             if (sink != nullptr) sink->endOfBatch();
         }
@@ -77,6 +81,16 @@ void LineReader::run() {
     std::lock_guard<std::mutex> hold(endLock);
     threadEnded = true;
     endSignal.notify_all();
+}
+
+void LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {
+    if (sink == nullptr) return;
+    const std::string_view unfinished = cutter.unfinishedLine().substr(passedOfLine);
+    if (unfinished.empty()) return;
+    const std::optional<std::chrono::milliseconds> pause = sink->unfinishedLinePause();
+    if (!pause || reading.waitForInput(source, *pause)) return;
+    sink->passUnfinished(unfinished);
+    passedOfLine += unfinished.size();
 }
 
 }  // namespace varimux

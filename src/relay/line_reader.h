@@ -31,6 +31,14 @@ class LineSink {
     }
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
+    // How long an unfinished line waits for more bytes before what it holds goes on in
+    // part (passUnfinished): a prompt is seen before its line ends. None: it waits.
+    virtual std::optional<std::chrono::milliseconds> unfinishedLinePause() const {
+        return std::nullopt;
+    }
+    // The bytes of the unfinished line that have not gone on yet. handleLine gets the
+    // whole line all the same once it ends.
+    virtual void passUnfinished(std::string_view part) { (void)part; }
 };
 
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
@@ -52,13 +60,16 @@ class LineReader {
     bool start();
     // Cancels the thread's read and waits for it to end, without limit unless a wait is
     // given. Only the read is cancelled: every whole line already read is handed on
-    // first, as it is data the side has sent; an unfinished one is no line yet. False
+    // first, as it is data the side has sent; an unfinished one is no line yet, unless a
+    // part of it went on: it is then handed over as the last line. False
     // when it did not end in time; it is then left behind, and the process must not go
     // on using this reader.
     bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
   private:
     void run();
+    // After a pause of the side, the unfinished line's bytes not passed on yet.
+    void passUnfinishedLine(platform::Handle source, const LineCutter& cutter);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};
@@ -69,6 +80,7 @@ class LineReader {
     std::mutex endLock;
     std::condition_variable endSignal;
     bool threadEnded = false;
+    std::size_t passedOfLine = 0;  // bytes of the cutter's unfinished line passed on
 };
 
 }  // namespace varimux

@@ -67,14 +67,15 @@ const std::string& OutputWriter::lineEnd(Output output) const {
     return output == Output::serverInput ? settings.endLineServer : settings.endLineClient;
 }
 
-void OutputWriter::writeLineTo(Output output, std::string_view text) {
+void OutputWriter::writeLineTo(Output output, std::string_view text, bool answer) {
     pendingOutput = output;
     bool toServerInput = output == Output::serverInput;
     std::size_t start = pending.size();
     pending.append(text).append(lineEnd(output));
     if (showsOutput(settings.echo, toServerInput ? DebugEcho::serverSide : DebugEcho::clientSide)) {
-        console.write(std::string_view(pending).substr(start),
-                      toServerInput ? serverBoundColour : clientBoundColour);
+        console.write(std::string_view(pending).substr(start), answer          ? answerColour
+                                                               : toServerInput ? serverBoundColour
+                                                                               : clientBoundColour);
     }
 }
 

@@ -70,9 +70,9 @@ class OutputWriter {
   public:
     OutputWriter(const RelaySettings& settings, SharedOutputs& outputs, DebugConsole& console);
 
-    // The text and the output's line end, gathered. Lines gathered for the other output
-    // must have been flushed first (gathersFor).
-    void writeLineTo(Output output, std::string_view text);
+    // The text and the output's line end, gathered; an answer is one Varimux gave itself.
+    // Lines gathered for the other output must have been flushed first (gathersFor).
+    void writeLineTo(Output output, std::string_view text, bool answer);
     // True when nothing is gathered, or only lines for this output.
     bool gathersFor(Output output) const { return pending.empty() || output == pendingOutput; }
     std::size_t gathered() const { return pending.size(); }

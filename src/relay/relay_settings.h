@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "diag/debug_echo.h"
@@ -14,6 +16,11 @@ struct RelaySettings {
     std::string endLineClient = "\n";  // after each line written to the client
     DebugEcho echo = DebugEcho::off;
     std::size_t maxTextSize = defaultMaxTextSize;
+    // The log also shows each line as sent, the answers, the drops and the actions.
+    bool logSent = false;
+    // How long a server's unfinished line (a prompt) waits for more before what it holds
+    // so far goes on; none: it waits for its line end.
+    std::optional<std::chrono::milliseconds> promptPause;
 };
 
 }  // namespace varimux

@@ -37,10 +37,28 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
     return lines;
 }
 
-void copyFileAction(std::string_view names, Log& log) {
+bool copyFileAction(std::string_view names, Log& log) {
     if (std::error_code failed = platform::copyFile(getToken(names, 2), getToken(names, 1))) {
         log.writeLogEntry(eventMark, "Error copying file: " + platform::systemErrorText(failed));
+        return false;
     }
+    return true;
+}
+
+std::string actionEntry(ActionKind kind, std::string_view rest) {
+    switch (kind) {
+        case ActionKind::readFile:
+            return "Rule action: send the file " + trim(rest);
+        case ActionKind::stopServer:
+            return "Rule action: stop the server";
+        case ActionKind::startServer:
+            return "Rule action: start the server";
+        case ActionKind::copyFile:
+            return "Rule action: copy " + getToken(rest, 2) + " to " + getToken(rest, 1);
+        case ActionKind::none:
+            break;
+    }
+    return {};
 }
 
 }  // namespace varimux

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/requested_action.h"
+
 namespace varimux {
 
 class Log;
@@ -21,7 +23,10 @@ struct FileLines {
 FileLines readFileAction(const std::string& name, std::size_t maxSize);
 
 // Copies the file named by the second name to the first, replacing it: names are what
-// follows the word "<copy>", cut at blanks. A failure is logged.
-void copyFileAction(std::string_view names, Log& log);
+// follows the word "<copy>", cut at blanks. A failure is logged; false then.
+bool copyFileAction(std::string_view names, Log& log);
+
+// The log's entry for an action a rule asked for, when the log shows what was done.
+std::string actionEntry(ActionKind kind, std::string_view rest);
 
 }  // namespace varimux

@@ -23,7 +23,7 @@ bool ServerRestart::prepareStop() {
     return events.beginStop();
 }
 
-void ServerRestart::stopServerAction() {
+bool ServerRestart::stopServerAction() {
     stoppedByRule = true;
     const ServerStop stopped = server.stop(settings.terminateHard, settings.grace);
     if (stopped.letGoProcessId != 0) logServerLetGo(stopped.letGoProcessId, log);
@@ -33,17 +33,18 @@ void ServerRestart::stopServerAction() {
     if (stopped.status) {
         events.waitForServerReaderEndTakenUp(std::chrono::steady_clock::now() + endTakenUpWait);
     }
+    return stopped.status.has_value();
 }
 
-bool ServerRestart::startServerAction() {
-    if (!events.beginStart()) return true;
+ServerRestart::StartOutcome ServerRestart::startServerAction() {
+    if (!events.beginStart()) return StartOutcome::notStopped;
     if (startServer(server, settings.command, log, {})) {
         stoppedByRule = false;
         readNewServer();
-        return true;
+        return StartOutcome::started;
     }
     events.startFailed();
-    return false;
+    return StartOutcome::failed;
 }
 
 }  // namespace varimux

@@ -40,10 +40,12 @@ class ServerRestart {
     // that a server which ends on those lines is taken as stopped, not as ending the run.
     // False when no server is running to stop: one was stopped already, or the run ends.
     bool prepareStop();
-    // Stops the server, once prepareStop said there is one to stop.
-    void stopServerAction();
-    // False when a stopped server could not be started again.
-    bool startServerAction();
+    // Stops the server, once prepareStop said there is one to stop. False when it did not
+    // end in time and was let go.
+    bool stopServerAction();
+    enum class StartOutcome { started, notStopped, failed };
+    // Starts a stopped server again; a server that runs is left alone.
+    StartOutcome startServerAction();
     // A rule stopped the server and no start has succeeded since: nothing takes the
     // client's lines. Asked on the client's thread, which alone stops and starts.
     bool serverStoppedByRule() const { return stoppedByRule; }

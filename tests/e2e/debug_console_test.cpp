@@ -178,15 +178,19 @@ TEST(DebugConsole, ControlBytesAreShownVisibly) {
 
 TEST(DebugConsole, NoColourGivesPlainTextWithTheLogsMarks) {
     ScratchFolder folder;
+    folder.write("Varimux.ini", "[Client2Client]\nname := Varimux\n");
     TerminalRun varimux("/d 3 " + testServerCommand(), folder, {.noColour = true});
     varimux.expect("ready\n");
+    // An answer of Varimux's own has a mark of its own, not the server's.
+    varimux.send("name\n");
+    varimux.expect("Varimux\n");
     varimux.send("hi\n");
     varimux.expect("got[hi]\n");
     varimux.send("quit\n");
     EXPECT_EQ(varimux.finish(), "- Starting server: " + testServerCommand() +
                                     "\n- Priority class set to normal\n"
                                     "- Thread priority set to normal\n"
-                                    "< ready\n> hi\n< got[hi]\n> quit\n");
+                                    "< ready\n= Varimux\n> hi\n< got[hi]\n> quit\n");
 }
 
 // A terminal nobody reads must not hold up the relay: the console drops what the

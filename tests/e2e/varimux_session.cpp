@@ -49,7 +49,7 @@ std::size_t stampLength(const std::string& line) {
                                     [](unsigned char c) { return std::isdigit(c); });
     i += 4;
     bool rest = i + 4 <= line.size() && line.compare(i, 2, ": ") == 0 &&
-                std::string_view("<>-").find(line[i + 2]) != std::string_view::npos &&
+                std::string_view("<>-{}=").find(line[i + 2]) != std::string_view::npos &&
                 line[i + 3] == ' ';
     return seconds && milliseconds && rest ? i + 4 : 0;
 }
@@ -57,6 +57,13 @@ std::size_t stampLength(const std::string& line) {
 }  // namespace
 
 std::vector<std::string> logEntries(const std::string& log, char mark) {
+    std::vector<std::string> entries = markedLogEntries(log, std::string_view(&mark, 1));
+    for (std::string& entry : entries)
+        entry.erase(0, 2);
+    return entries;
+}
+
+std::vector<std::string> markedLogEntries(const std::string& log, std::string_view marks) {
     std::vector<std::string> entries;
     bool continuesMine = false;
     for (std::size_t start = 0; start < log.size();) {
@@ -71,8 +78,8 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
             if (continuesMine) entries.back() += "\n" + line;
             continue;
         }
-        continuesMine = line[stamp - 2] == mark;
-        if (continuesMine) entries.push_back(line.substr(stamp));
+        continuesMine = marks.find(line[stamp - 2]) != std::string_view::npos;
+        if (continuesMine) entries.push_back(line.substr(stamp - 2));
     }
     return entries;
 }

@@ -28,6 +28,8 @@ std::string asTranslationValue(const std::string& text);
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
 // line end (the system's own) are checked on the way.
 std::vector<std::string> logEntries(const std::string& log, char mark);
+// The entries with any of the marks, in file order, each as its mark, a blank and its text.
+std::vector<std::string> markedLogEntries(const std::string& log, std::string_view marks);
 
 // Varimux running as a real process with pipes on its standard input, output and error.
 class VarimuxSession {
