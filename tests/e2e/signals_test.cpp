@@ -151,7 +151,10 @@ TEST(ControlSignals, ASignalEndsEvenAServerThatIgnoresItsEndOfInput) {
     for (int signals : {1, 2}) {
         SCOPED_TRACE(std::to_string(signals) + " signals");
         ScratchFolder folder;
-        folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\n");
+        // The second signal must land inside the first one's grace, however slow the machine:
+        // with two, the grace outlasts any run, and only the second signal can end it soon.
+        folder.write("Varimux.ini", std::string("[Varimux]\nStopGrace := ") +
+                                        (signals == 1 ? "300" : "600000") + "\n");
         VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
         varimux.send("pid\n");
         const std::string started = varimux.waitForOutput("ready\npid=1\n");
