@@ -42,8 +42,11 @@ TEST(Prompt, WaitsForItsLineEndWhenTheLineIsNeededWhole) {
         {"", "", "[Client2Client]\nname := Varimux\n"},
         {"", "", "[Server2Client]\nx := y\n"},
         {"", "", "[Server2Server]\nx := y\n"},
+#ifndef _WIN32
+        // Windows would open a console of its own for the echo.
         {"/d 1 ", "", ""},
         {"/d 2 ", "", ""},
+#endif
     };
     for (const Case& test : cases) {
         ScratchFolder folder;
