@@ -71,9 +71,9 @@ const std::array<Setting, 15> table = {{
      }},
     {'d', "debug", "Debug", "n", "",
      "show the traffic on the terminal: 1 client side,\n2 server side, 3 both; in colour: "
-     "blue toward\nthe server, red toward the client, green Varimux's\nown events (NO_COLOR: "
-     "the marks >, < and -); lines\nas sent, after translation, where the log has them\nas "
-     "they arrived",
+     "blue toward\nthe server, red toward the client, yellow Varimux's\nown answers, green its "
+     "events (NO_COLOR: the\nmarks >, <, = and -); lines as sent, after\ntranslation, where "
+     "the log has them as they arrived",
      "",
      [](RunSettings& s, const std::string& v) {
          s.debug = parseWholeNumber(v);
