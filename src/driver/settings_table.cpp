@@ -5,7 +5,7 @@
 
 #include "process/priorities.h"
 #include "rules/text_utils.h"
-#include "rules/translation_file.h"
+#include "rules/value_readers.h"
 
 namespace varimux {
 
