@@ -5,9 +5,9 @@
 #include "driver/rules_file.h"
 #include "driver/settings_table.h"
 #include "driver/warnings.h"
-#include "platform/files.h"
 #include "platform/io.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 #include "rules/requested_action.h"
 #include "rules/text_utils.h"
 

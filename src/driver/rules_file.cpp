@@ -2,7 +2,7 @@
 
 #include "diag/tell_user.h"
 #include "diag/text_file.h"
-#include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace varimux {
 

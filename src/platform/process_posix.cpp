@@ -18,6 +18,7 @@
 #include "platform/io.h"
 #include "platform/priority_posix.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
@@ -51,10 +52,6 @@ bool isExecutableFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
-}
-
-std::error_code lastError() {
-    return std::error_code(errno, std::system_category());
 }
 
 // The first of name's candidates that passes the test: the name itself when it has a

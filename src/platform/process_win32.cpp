@@ -4,6 +4,7 @@
 #include "platform/io.h"
 #include "platform/priority_win32.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
@@ -42,10 +43,6 @@ std::string locateProgram(const std::string& name) {
     if (length == 0 || length >= size) return {};
     found.resize(length);
     return programFileExists(found) ? found : std::string();
-}
-
-std::error_code lastError() {
-    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
 }
 
 // The standard handles belong to the whole process: two starts at once would hand each

@@ -7,7 +7,7 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "diag/tell_user.h"
-#include "platform/files.h"
+#include "platform/system_error.h"
 #include "platform/process.h"
 #include "process/server_process.h"
 #include "rules/text_utils.h"

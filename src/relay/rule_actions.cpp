@@ -3,6 +3,7 @@
 #include "diag/log.h"
 #include "diag/text_file.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "rules/text_utils.h"
 
 namespace varimux {

@@ -10,6 +10,7 @@
 #include "driver/rules_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "scratch_folder.h"
 
 namespace varimux {

@@ -14,6 +14,7 @@
 
 #include "busy_loops.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "varimux_session.h"
 
 namespace e2e {
