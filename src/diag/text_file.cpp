@@ -5,7 +5,7 @@
 
 namespace varimux {
 
-bool TextFile::open(const std::string& name) {
+std::error_code TextFile::open(const std::string& name) {
     buffer.clear();
     next = 0;
     std::string trimmed = trim(name);
@@ -16,8 +16,7 @@ bool TextFile::open(const std::string& name) {
         opened = platform::openForReading(trimmed);
     }
     handle = std::move(opened.handle);
-    failure = opened.error;
-    return static_cast<bool>(handle);
+    return opened.error;
 }
 
 bool TextFile::refill() {

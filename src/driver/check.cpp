@@ -41,8 +41,7 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
                          std::vector<std::string>& warnings) {
     name = trim(name);
     if (name.empty() || name.find("<string") != std::string::npos) return;
-    TextFile file;
-    if (file.open(name) || !platform::namesNoFile(file.openFailure())) return;
+    if (!platform::namesNoFile(TextFile().open(name))) return;
     warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " + name +
                        ", which does not exist.");
 }
@@ -86,9 +85,9 @@ std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRule
 }
 
 bool namedFileReadable(const std::string& name) {
-    TextFile file;
-    if (file.open(name)) return true;
-    tellUser(name + ": cannot be read (" + reasonText(file.openFailure()) + ").");
+    std::error_code failed = TextFile().open(name);
+    if (!failed) return true;
+    tellUser(name + ": cannot be read (" + reasonText(failed) + ").");
     return false;
 }
 

@@ -9,11 +9,11 @@ namespace varimux {
 TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMissing) {
     TranslationLoader loader;
     TextFile file;
-    if (!file.open(fileName)) {
+    if (std::error_code failed = file.open(fileName)) {
         TranslationRules rules = loader.finish();
-        if (!mayBeMissing || !platform::namesNoFile(file.openFailure())) {
-            rules.warnings.push_back({0, "cannot be read (" + reasonText(file.openFailure()) +
-                                             "), so no rules are loaded"});
+        if (!mayBeMissing || !platform::namesNoFile(failed)) {
+            rules.warnings.push_back(
+                {0, "cannot be read (" + reasonText(failed) + "), so no rules are loaded"});
         }
         return rules;
     }

@@ -41,8 +41,10 @@ int runVarimux(const std::vector<std::string>& arguments) {
     DebugConsole console;
     if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
-    if (!settings.logFile.empty() && !log.open(settings.logFile))
-        tellUser(logNotOpened(settings.logFile, log.openFailure()));
+    if (!settings.logFile.empty()) {
+        if (std::error_code failed = log.open(settings.logFile))
+            tellUser(logNotOpened(settings.logFile, failed));
+    }
     log.startClock();
     RunEvents events;
     ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,

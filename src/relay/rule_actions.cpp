@@ -13,9 +13,8 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
     if (name.empty()) return lines;
     lines.events.push_back("Open file: " + name);
     TextFile file;
-    if (!file.open(name)) {
-        lines.events.push_back("Error opening file: " +
-                               platform::systemErrorText(file.openFailure()));
+    if (std::error_code failed = file.open(name)) {
+        lines.events.push_back("Error opening file: " + platform::systemErrorText(failed));
         return lines;
     }
     std::string& result = lines.text;
