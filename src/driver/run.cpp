@@ -58,15 +58,16 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     server.setWorkingFolder(settings.workingFolder);
     server.setOwnStandardError(settings.serverStderrOwn);
-    if (!startServer(server, serverCommand(settings), log,
-                     {true, settings.debug != 0 ? &console : nullptr})) {
+    const ServerStart started = startServer(server, serverCommand(settings), log,
+                                            {true, settings.debug != 0 ? &console : nullptr});
+    if (!started) {
         platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
     // The system gives a class and a thread priority in one step, so a refusal is both's.
-    reporter.reportPriorityClass(server.priorityClass(), server.priorityRefusedAtStart());
-    reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
+    reporter.reportPriorityClass(server.priorityClass(), started.priorityRefused);
+    reporter.reportThreadPriority(server.threadPriority(), started.priorityRefused);
 
     RunLoop loop(settings, rules, server, events, console, log, reporter);
     std::optional<std::chrono::milliseconds> followPeriod;

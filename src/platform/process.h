@@ -12,7 +12,9 @@
 
 namespace varimux::platform {
 
+// A started child, or the system's reason it could not start (the process then empty).
 struct SpawnedChild {
+    std::error_code error;
     ChildProcess process;
     OwnedHandle stdoutRead;  // the child's stdout, and its stderr unless that is Varimux's
     OwnedHandle stdinWrite;  // the child's stdin
@@ -39,9 +41,8 @@ struct SpawnRequest {
 
 // Starts the child in a process group of its own, without a console, with pipes on its
 // standard handles (or Varimux's standard error on its own, when asked) and nothing else
-// of Varimux's inherited; empty when it cannot start,
-// and reason then holds the system's reason.
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
+// of Varimux's inherited.
+SpawnedChild spawnChild(const SpawnRequest& request);
 
 // The command as the child gets it: its words quoted where this system's reading of a
 // command line needs quotes, or the text that is split the way a user of paths with

@@ -175,11 +175,12 @@ void closeOnExecFrom3(int limit) {
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
+SpawnedChild spawnChild(const SpawnRequest& request) {
+    SpawnedChild child;
     std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
     if (!parsed) {
-        reason = whyNoProgram(request.command);
-        return std::nullopt;
+        child.error = whyNoProgram(request.command);
+        return child;
     }
     // A program found from Varimux's own folder stays as found when the server starts
     // there too: as for a shell, a folder deeper than the system's path limit still starts
@@ -193,8 +194,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
 
     Pipe toChild, fromChild, failure;
     if (!toChild.open() || !fromChild.open() || !failure.open()) {
-        reason = lastError();
-        return std::nullopt;
+        child.error = lastError();
+        return child;
     }
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
@@ -203,8 +204,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     int descriptors = descriptorLimit();
     pid_t pid = ::fork();
     if (pid < 0) {
-        reason = lastError();
-        return std::nullopt;
+        child.error = lastError();
+        return child;
     }
     if (pid == 0) {
         const int output = static_cast<int>(fromChild.writeEnd.get());
@@ -214,7 +215,6 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
                     program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
-    SpawnedChild child;
     ChildReport said;
     for (;;) {
         ssize_t got = ::read(static_cast<int>(failure.readEnd.get()), &said, sizeof said);
@@ -227,8 +227,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         }
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        reason = childError;
-        return std::nullopt;
+        child.error = childError;
+        return child;
     }
     child.process.id.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);

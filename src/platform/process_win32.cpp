@@ -108,14 +108,15 @@ bool inheritableCopy(Handle handle, OwnedHandle& copy) {
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
+SpawnedChild spawnChild(const SpawnRequest& request) {
     std::lock_guard<std::mutex> hold(standardHandlesLock);
     SavedStandardHandles saved;
     SpawnedChild child;
     // Read at once: the cleanup on the way out makes calls that may change it.
-    auto failed = [&reason] {
-        reason = lastError();
-        return std::nullopt;
+    auto failed = [](std::error_code reason = lastError()) {
+        SpawnedChild none;
+        none.error = reason;
+        return none;
     };
 
     OwnedHandle outputRead, childOutput;
@@ -146,10 +147,7 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     if (!request.command.words().empty()) {
         std::optional<ParsedCommandLine> parsed =
             parseServerCommand(request.command, locateProgram);
-        if (!parsed) {
-            reason = std::make_error_code(std::errc::no_such_file_or_directory);
-            return std::nullopt;
-        }
+        if (!parsed) return failed(std::make_error_code(std::errc::no_such_file_or_directory));
         program = parsed->program;
         commandLine = quoteForWindows(parsed->arguments);
     } else if (!program.empty() && request.textAfterProgram) {
