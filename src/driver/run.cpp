@@ -71,7 +71,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     RunLoop loop(settings, rules, server, events, console, log, reporter);
     std::optional<std::chrono::milliseconds> followPeriod;
-    if (!fixed) followPeriod = std::chrono::milliseconds(followPeriodMs);
+    if (!fixed) followPeriod = settings.followPeriod;
     bool ended = loop.shutDown(loop.run(followPeriod));
     // A signal that ended the run says how; otherwise the server's end does, whoever
     // closed first.

@@ -34,6 +34,8 @@ struct RunSettings {
     bool terminateHard = false;
     // How long a stopped server has to end before it is let go or ended by force.
     std::chrono::milliseconds stopGrace{5000};
+    // How often a server without a priority word is given Varimux's own priority anew.
+    std::chrono::milliseconds followPeriod{2000};
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
     // Empty: the folder of the server's program.

@@ -30,7 +30,22 @@ std::string readTruth(bool& field, std::string_view key, const std::string& valu
            std::string(key) + " counts as " + (field ? "true" : "false");
 }
 
-const std::array<Setting, 13> table = {{
+// A count of milliseconds: at most nine digits, and no fewer than leastMs.
+std::string readMilliseconds(std::chrono::milliseconds& field, std::string_view key,
+                             const std::string& value, int leastMs) {
+    if (isDecimalNumber(value) && value.size() <= 9 && parseWholeNumber(value) >= leastMs) {
+        field = std::chrono::milliseconds(parseWholeNumber(value));
+        return {};
+    }
+    return std::string(key) + " takes a number of milliseconds" + (leastMs > 0 ? " above 0" : "") +
+           ", not " + quoted(value) + "; the setting is ignored";
+}
+
+std::string showMilliseconds(std::chrono::milliseconds field) {
+    return std::to_string(field.count()) + " ms";
+}
+
+const std::array<Setting, 14> table = {{
     {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
      [](RunSettings& s, const std::string& v) {
          s.translationFile = v;
@@ -54,6 +69,13 @@ const std::array<Setting, 13> table = {{
          return "(none: " + quoted(escaped(s.priority)) +
                 " is no priority word, so the server follows Varimux)";
      }},
+    {0, "", "FollowPeriod", "", "", "",
+     "milliseconds between two looks at Varimux's own\npriority, which a server without a "
+     "priority word\nfollows. Default: 2000",
+     [](RunSettings& s, const std::string& v) {
+         return readMilliseconds(s.followPeriod, "FollowPeriod", v, 1);
+     },
+     [](const RunSettings& s) { return showMilliseconds(s.followPeriod); }},
     {'d', "debug", "Debug", "n", "",
      "show the traffic on the terminal: 1 client side,\n2 server side, 3 both; in colour: "
      "blue toward\nthe server, red toward the client, green Varimux's\nown events (NO_COLOR: "
@@ -85,14 +107,9 @@ const std::array<Setting, 13> table = {{
     {0, "", "StopGrace", "", "", "",
      "milliseconds a stopped server has to end before it is\nlet go or ended. Default: 5000",
      [](RunSettings& s, const std::string& v) {
-         if (isDecimalNumber(v) && v.size() <= 9) {
-             s.stopGrace = std::chrono::milliseconds(parseWholeNumber(v));
-             return std::string();
-         }
-         return "StopGrace takes a number of milliseconds, not " + quoted(v) +
-                "; the setting is ignored";
+         return readMilliseconds(s.stopGrace, "StopGrace", v, 0);
      },
-     [](const RunSettings& s) { return std::to_string(s.stopGrace.count()) + " ms"; }},
+     [](const RunSettings& s) { return showMilliseconds(s.stopGrace); }},
     {0, "", "EndLineServer", "", "", "", "the line end written after each line to the server",
      [](RunSettings& s, const std::string& v) {
          s.endLineServer = v;
