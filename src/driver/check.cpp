@@ -73,24 +73,6 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 
 }  // namespace
 
-std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
-                                          bool mayBeMissing) {
-    rules = loadTranslationFile(settings.translationFile, mayBeMissing);
-    std::vector<LoadWarning> fromSettings = applyFileSettings(rules.settings, settings);
-    rules.warnings.insert(rules.warnings.end(), fromSettings.begin(), fromSettings.end());
-    std::vector<std::string> warnings = startupWarnings(settings, rules);
-    for (const std::string& warning : warnings)
-        tellUser(warning);
-    return warnings;
-}
-
-bool namedFileReadable(const std::string& name) {
-    std::error_code failed = TextFile().open(name);
-    if (!failed) return true;
-    tellUser(name + ": cannot be read (" + reasonText(failed) + ").");
-    return false;
-}
-
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
     std::string summary = "Translation file: " + settings.translationFile + "\n";
     summary += relaySection("[Client2Server]", rules.client2Server);
