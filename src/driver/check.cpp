@@ -1,13 +1,13 @@
 #include "driver/check.h"
 
 #include "diag/tell_user.h"
-#include "diag/text_file.h"
 #include "driver/rules_file.h"
 #include "driver/settings_table.h"
 #include "driver/warnings.h"
 #include "platform/io.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
+#include "relay/text_file.h"
 #include "rules/requested_action.h"
 #include "rules/text_utils.h"
 

@@ -1,9 +1,9 @@
 #include "driver/rules_file.h"
 
 #include "diag/tell_user.h"
-#include "diag/text_file.h"
 #include "driver/warnings.h"
 #include "platform/system_error.h"
+#include "relay/text_file.h"
 
 namespace varimux {
 

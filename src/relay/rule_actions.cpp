@@ -1,9 +1,9 @@
 #include "relay/rule_actions.h"
 
 #include "diag/log.h"
-#include "diag/text_file.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
+#include "relay/text_file.h"
 #include "rules/text_utils.h"
 
 namespace varimux {

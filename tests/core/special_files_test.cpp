@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "diag/log.h"
-#include "diag/text_file.h"
 #include "driver/rules_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
+#include "relay/text_file.h"
 #include "scratch_folder.h"
 
 namespace varimux {

@@ -1,4 +1,4 @@
-#include "diag/text_file.h"
+#include "relay/text_file.h"
 
 #include <gtest/gtest.h>
 

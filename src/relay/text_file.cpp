@@ -1,4 +1,4 @@
-#include "diag/text_file.h"
+#include "relay/text_file.h"
 
 #include "platform/files.h"
 #include "rules/text_utils.h"
