@@ -7,6 +7,7 @@
 #include "platform/io.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
+#include "process/command_start.h"
 #include "relay/text_file.h"
 #include "rules/requested_action.h"
 #include "rules/text_utils.h"
@@ -49,8 +50,7 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
 // What a run would find missing only once it had started.
 std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
     std::vector<std::string> warnings;
-    if (!trim(settings.commandLine).empty() &&
-        !platform::programCanBeFound(serverCommand(settings))) {
+    if (!trim(settings.commandLine).empty() && !programCanBeFound(serverCommand(settings))) {
         warnings.push_back("the program of the command line " + settings.commandLine +
                            " cannot be found.");
     }

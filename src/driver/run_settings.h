@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "process/command_line.h"
 #include "relay/relay_settings.h"
 #include "rules/rule_application.h"
 #include "rules/translation_file.h"
@@ -56,7 +56,7 @@ struct RunSettings {
 RelaySettings relaySettings(const RunSettings& settings);
 
 // The server's command: the argument words as they are, or the file's text, trimmed.
-platform::ServerCommand serverCommand(const RunSettings& settings);
+ServerCommand serverCommand(const RunSettings& settings);
 
 // Reads the file's "[Varimux]" pairs over what the options gave: every key replaces its
 // setting, the last one in force. Gives what a person should know: a key that is no

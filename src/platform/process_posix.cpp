@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/io.h"
 #include "platform/priority_posix.h"
@@ -23,6 +22,7 @@
 namespace varimux::platform {
 
 const char* const executableSuffix = "";
+const bool programSplitsItsCommandLine = false;
 
 bool isPathSeparator(char c) {
     return c == '/';
@@ -69,31 +69,6 @@ std::string searchProgram(const std::string& name, Test passes) {
         if (colon == std::string_view::npos) return {};
         directories.remove_prefix(colon + 1);
     }
-}
-
-std::string locateProgram(const std::string& name) {
-    return searchProgram(name, isExecutableFile);
-}
-
-// When no candidate can be run, the system's reason for the one that is there, as a shell
-// tells it: a folder, a file without execute permission. Nothing there: no such file.
-std::error_code whyNoProgram(const ServerCommand& command) {
-    std::error_code reason = std::make_error_code(std::errc::no_such_file_or_directory);
-    parseServerCommand(command, [&reason](const std::string& name) {
-        return searchProgram(name, [&reason](const std::string& candidate) {
-            struct stat info;
-            if (::stat(candidate.c_str(), &info) != 0) return false;
-            if (S_ISDIR(info.st_mode)) {
-                reason = std::make_error_code(std::errc::is_a_directory);
-            } else if (::access(candidate.c_str(), X_OK) != 0) {
-                reason = lastError();
-            } else {
-                return false;
-            }
-            return true;
-        });
-    });
-    return reason;
 }
 
 struct Pipe {
@@ -175,21 +150,34 @@ void closeOnExecFrom3(int limit) {
 
 }  // namespace
 
+std::string locateProgram(const std::string& name) {
+    return searchProgram(name, isExecutableFile);
+}
+
+std::error_code programRefusal(const std::string& name) {
+    std::error_code reason;
+    searchProgram(name, [&reason](const std::string& candidate) {
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) != 0) return false;
+        if (S_ISDIR(info.st_mode)) {
+            reason = std::make_error_code(std::errc::is_a_directory);
+        } else if (::access(candidate.c_str(), X_OK) != 0) {
+            reason = lastError();
+        } else {
+            return false;
+        }
+        return true;
+    });
+    return reason;
+}
+
 SpawnedChild spawnChild(const SpawnRequest& request) {
     SpawnedChild child;
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
-    if (!parsed) {
-        child.error = whyNoProgram(request.command);
-        return child;
-    }
-    // A program found from Varimux's own folder stays as found when the server starts
-    // there too: as for a shell, a folder deeper than the system's path limit still starts
-    // ./server. Only a server that changes folder needs the program's full path.
-    std::string program =
-        request.workingDirectory.empty() ? parsed->program : fullPathName(parsed->program);
+    // execv takes its words writable.
+    std::vector<std::string> words = request.arguments;
     std::vector<char*> arguments;
-    for (std::string& argument : parsed->arguments)
-        arguments.push_back(argument.data());
+    for (std::string& word : words)
+        arguments.push_back(word.data());
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
@@ -212,7 +200,7 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
         becomeChild(static_cast<int>(toChild.readEnd.get()), output,
                     request.ownStandardError ? STDERR_FILENO : output,
                     static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
-                    program.c_str(), arguments.data());
+                    request.program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
     ChildReport said;
@@ -236,10 +224,8 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     return child;
 }
 
-std::string missingInterpreter(const ServerCommand& command) {
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
-    if (!parsed) return {};
-    OpenedFile script = openForReading(parsed->program);
+std::string missingInterpreter(const std::string& program) {
+    OpenedFile script = openForReading(program);
     if (script.error) return {};
     // The kernel reads no more of the first line than this either.
     char head[256];
@@ -254,22 +240,12 @@ std::string missingInterpreter(const ServerCommand& command) {
     return ::stat(interpreter.c_str(), &info) == 0 ? std::string() : interpreter;
 }
 
-bool programCanBeFound(const ServerCommand& command) {
-    return parseServerCommand(command, locateProgram).has_value();
-}
-
 std::error_code folderProblem(const std::string& name) {
     if (name.empty()) return {};
     struct stat info;
     if (::stat(name.c_str(), &info) != 0) return lastError();
     if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     return {};
-}
-
-std::string describeCommand(const ServerCommand& command) {
-    if (command.words().empty()) return command.text();
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
-    return parsed ? quoteForShell(parsed->arguments) : command.text();
 }
 
 }  // namespace varimux::platform

@@ -5,6 +5,7 @@
 
 #include "platform/priority.h"
 #include "platform/process.h"
+#include "process/command_start.h"
 #include "process/program_file.h"
 
 namespace varimux {
@@ -27,18 +28,14 @@ void ServerProcess::setOwnStandardError(bool own) {
     ownStandardError = own;
 }
 
-ServerStart ServerProcess::start(const platform::ServerCommand& command) {
+ServerStart ServerProcess::start(const ServerCommand& command) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<ProgramFile> program = findProgramFile(command.text());
-    platform::SpawnRequest request{
-        command, {}, {}, workingFolder, serverPriorityClass, serverThreadPriority};
-    request.ownStandardError = ownStandardError;
-    if (program) {
-        request.programFile = program->path;
-        request.textAfterProgram = program->rest;
-        if (workingFolder.empty()) request.workingDirectory = program->directory;
-    }
-    platform::SpawnedChild spawned = platform::spawnChild(request);
+    CommandStart start = commandStart(command, findProgramFile(command.text()), workingFolder);
+    if (start.error) return {0, start.error, {}};
+    start.request.priorityClass = serverPriorityClass;
+    start.request.threadPriority = serverThreadPriority;
+    start.request.ownStandardError = ownStandardError;
+    platform::SpawnedChild spawned = platform::spawnChild(start.request);
     if (spawned.error) return {0, spawned.error, {}};
     const ServerStart started{spawned.process.processId().value, {}, spawned.priorityRefused};
     {

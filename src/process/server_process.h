@@ -12,9 +12,9 @@
 
 #include "platform/cancellable_write.h"
 #include "platform/child_process.h"
-#include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
+#include "process/command_line.h"
 
 namespace varimux {
 
@@ -47,7 +47,7 @@ class ServerProcess {
     // True: later starts give the server Varimux's own standard error; false: its errors
     // join its output.
     void setOwnStandardError(bool own);
-    ServerStart start(const platform::ServerCommand& command);
+    ServerStart start(const ServerCommand& command);
     // Waits up to grace for the server to end; when hard, then ends its whole group.
     // A server still running after a soft stop is let go, and reaped when it ends. The
     // server's input is kept open: a stop never ends a server by closing it.

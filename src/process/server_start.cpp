@@ -7,15 +7,15 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "diag/tell_user.h"
-#include "platform/process.h"
 #include "platform/system_error.h"
+#include "process/command_start.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
 
-ServerStart startServer(ServerProcess& server, const platform::ServerCommand& command, Log& log,
+ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log& log,
                         StartNotice notice) {
-    std::string described = trim(platform::describeCommand(command));
+    std::string described = trim(describeCommand(command));
     if (notice.announce) {
         std::string starting = "Starting server: " + described;
         log.writeLogEntry(eventMark, starting);
@@ -27,7 +27,7 @@ ServerStart startServer(ServerProcess& server, const platform::ServerCommand& co
     std::string why = described + ": ";
     // The system blames the script for its missing interpreter; a shell names the latter.
     if (platform::namesNoFile(started.error)) {
-        std::string interpreter = platform::missingInterpreter(command);
+        std::string interpreter = missingInterpreter(command);
         if (!interpreter.empty()) why += "bad interpreter: " + interpreter + ": ";
     }
     why += reasonText(started.error);
