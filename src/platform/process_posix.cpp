@@ -74,7 +74,9 @@ std::string searchProgram(const std::string& name, Test passes) {
 struct Pipe {
     OwnedHandle readEnd;
     OwnedHandle writeEnd;
-    bool open() { return createPipe(readEnd, writeEnd); }
+    std::error_code open() {
+        return createPipe(readEnd, writeEnd) ? std::error_code() : lastError();
+    }
 };
 
 // What the forked child tells its parent through the report pipe, which closes unread
@@ -181,9 +183,9 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
-    if (!toChild.open() || !fromChild.open() || !failure.open()) {
-        child.error = lastError();
-        return child;
+    for (Pipe* pipe : {&toChild, &fromChild, &failure}) {
+        child.error = pipe->open();
+        if (child.error) return child;
     }
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
