@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "rules/translation_file.h"
+#include "rules/value_readers.h"
 
 namespace {
 

@@ -61,16 +61,14 @@ Log::Log(TickSource ticks) : clock(ticks) {
     clock.reset();
 }
 
-bool Log::open(const std::string& name) {
+std::error_code Log::open(const std::string& name) {
     std::string trimmed = trim(name);
     if (trimmed.empty()) {
-        failure = std::make_error_code(std::errc::no_such_file_or_directory);
-        return false;
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
     platform::OpenedFile opened = platform::openForAppendShared(trimmed);
     file = std::move(opened.handle);
-    failure = opened.error;
-    return isOpen();
+    return opened.error;
 }
 
 void Log::startClock() {

@@ -33,10 +33,9 @@ class Log {
   public:
     explicit Log(TickSource ticks);
 
-    // A log that does not open stays closed, and entries then go nowhere.
-    bool open(const std::string& name);
-    // Why the log did not open.
-    std::error_code openFailure() const { return failure; }
+    // The name is trimmed of blanks at both ends first. A log that does not open stays
+    // closed, and entries then go nowhere; the system's reason is returned.
+    std::error_code open(const std::string& name);
     bool isOpen() const { return file.get() != platform::noHandle; }
     void startClock();
 
@@ -55,7 +54,6 @@ class Log {
     platform::OwnedHandle file;
     TickTimer clock;
     std::mutex logLock;
-    std::error_code failure;
 };
 
 }  // namespace varimux

@@ -1,7 +1,7 @@
 #include "diag/tell_user.h"
 
-#include "platform/files.h"
 #include "platform/io.h"
+#include "platform/system_error.h"
 #include "rules/text_utils.h"
 
 namespace varimux {

@@ -46,7 +46,7 @@ class Scanner {
             }
         }
         if (result.request == ArgumentsRequest::run && !settings.commandWords.empty()) {
-            settings.commandLine = platform::ServerCommand::fromWords(settings.commandWords).text();
+            settings.commandLine = ServerCommand::fromWords(settings.commandWords).text();
             settings.given.push_back(
                 {&commandLineSetting(), "the command line", settings.commandLine, {}, false});
         }

@@ -1,13 +1,14 @@
 #include "driver/check.h"
 
 #include "diag/tell_user.h"
-#include "diag/text_file.h"
 #include "driver/rules_file.h"
 #include "driver/settings_table.h"
 #include "driver/warnings.h"
-#include "platform/files.h"
 #include "platform/io.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
+#include "process/command_start.h"
+#include "relay/text_file.h"
 #include "rules/requested_action.h"
 #include "rules/text_utils.h"
 
@@ -41,8 +42,7 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
                          std::vector<std::string>& warnings) {
     name = trim(name);
     if (name.empty() || name.find("<string") != std::string::npos) return;
-    TextFile file;
-    if (file.open(name) || !platform::namesNoFile(file.openFailure())) return;
+    if (!platform::namesNoFile(TextFile().open(name))) return;
     warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " + name +
                        ", which does not exist.");
 }
@@ -50,8 +50,7 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
 // What a run would find missing only once it had started.
 std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
     std::vector<std::string> warnings;
-    if (!trim(settings.commandLine).empty() &&
-        !platform::programCanBeFound(serverCommand(settings))) {
+    if (!trim(settings.commandLine).empty() && !programCanBeFound(serverCommand(settings))) {
         warnings.push_back("the program of the command line " + settings.commandLine +
                            " cannot be found.");
     }
@@ -73,24 +72,6 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 }
 
 }  // namespace
-
-std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
-                                          bool mayBeMissing) {
-    rules = loadTranslationFile(settings.translationFile, mayBeMissing);
-    std::vector<LoadWarning> fromSettings = applyFileSettings(rules.settings, settings);
-    rules.warnings.insert(rules.warnings.end(), fromSettings.begin(), fromSettings.end());
-    std::vector<std::string> warnings = startupWarnings(settings, rules);
-    for (const std::string& warning : warnings)
-        tellUser(warning);
-    return warnings;
-}
-
-bool namedFileReadable(const std::string& name) {
-    TextFile file;
-    if (file.open(name)) return true;
-    tellUser(name + ": cannot be read (" + reasonText(file.openFailure()) + ").");
-    return false;
-}
 
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
     std::string summary = "Translation file: " + settings.translationFile + "\n";

@@ -14,16 +14,6 @@ namespace varimux {
 // read or more than one file is named.
 int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands);
 
-// Loads settings.translationFile as a run does, with the file's settings over those given,
-// and tells its warnings on standard error; returns them. A missing file is warned about
-// unless mayBeMissing.
-std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
-                                          bool mayBeMissing);
-
-// False, after telling why, when a file named to --check or --translate cannot be read:
-// unlike a run's, it is the whole point of the request.
-bool namedFileReadable(const std::string& name);
-
 // What the rules and settings come to, as the check shows them.
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules);
 

@@ -1,19 +1,20 @@
 #include "driver/rules_file.h"
 
 #include "diag/tell_user.h"
-#include "diag/text_file.h"
-#include "platform/files.h"
+#include "driver/warnings.h"
+#include "platform/system_error.h"
+#include "relay/text_file.h"
 
 namespace varimux {
 
 TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMissing) {
     TranslationLoader loader;
     TextFile file;
-    if (!file.open(fileName)) {
+    if (std::error_code failed = file.open(fileName)) {
         TranslationRules rules = loader.finish();
-        if (!mayBeMissing || !platform::namesNoFile(file.openFailure())) {
-            rules.warnings.push_back({0, "cannot be read (" + reasonText(file.openFailure()) +
-                                             "), so no rules are loaded"});
+        if (!mayBeMissing || !platform::namesNoFile(failed)) {
+            rules.warnings.push_back(
+                {0, "cannot be read (" + reasonText(failed) + "), so no rules are loaded"});
         }
         return rules;
     }
@@ -22,6 +23,24 @@ TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMiss
            loader.takeLine(line)) {
     }
     return loader.finish();
+}
+
+std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,
+                                          bool mayBeMissing) {
+    rules = loadTranslationFile(settings.translationFile, mayBeMissing);
+    std::vector<LoadWarning> fromSettings = applyFileSettings(rules.settings, settings);
+    rules.warnings.insert(rules.warnings.end(), fromSettings.begin(), fromSettings.end());
+    std::vector<std::string> warnings = startupWarnings(settings, rules);
+    for (const std::string& warning : warnings)
+        tellUser(warning);
+    return warnings;
+}
+
+bool namedFileReadable(const std::string& name) {
+    std::error_code failed = TextFile().open(name);
+    if (!failed) return true;
+    tellUser(name + ": cannot be read (" + reasonText(failed) + ").");
+    return false;
 }
 
 }  // namespace varimux

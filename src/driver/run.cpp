@@ -41,8 +41,10 @@ int runVarimux(const std::vector<std::string>& arguments) {
     DebugConsole console;
     if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
-    if (!settings.logFile.empty() && !log.open(settings.logFile))
-        tellUser(logNotOpened(settings.logFile, log.openFailure()));
+    if (!settings.logFile.empty()) {
+        if (std::error_code failed = log.open(settings.logFile))
+            tellUser(logNotOpened(settings.logFile, failed));
+    }
     log.startClock();
     RunEvents events;
     ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
@@ -56,19 +58,20 @@ int runVarimux(const std::vector<std::string>& arguments) {
 
     server.setWorkingFolder(settings.workingFolder);
     server.setOwnStandardError(settings.serverStderrOwn);
-    if (!startServer(server, serverCommand(settings), log,
-                     {true, settings.debug != 0 ? &console : nullptr})) {
+    const ServerStart started = startServer(server, serverCommand(settings), log,
+                                            {true, settings.debug != 0 ? &console : nullptr});
+    if (!started) {
         platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
         return exitServerNotStarted;
     }
     PriorityReporter reporter(settings.debug, console, log);
     // The system gives a class and a thread priority in one step, so a refusal is both's.
-    reporter.reportPriorityClass(server.priorityClass(), server.priorityRefusedAtStart());
-    reporter.reportThreadPriority(server.threadPriority(), server.priorityRefusedAtStart());
+    reporter.reportPriorityClass(server.priorityClass(), started.priorityRefused);
+    reporter.reportThreadPriority(server.threadPriority(), started.priorityRefused);
 
     RunLoop loop(settings, rules, server, events, console, log, reporter);
     std::optional<std::chrono::milliseconds> followPeriod;
-    if (!fixed) followPeriod = std::chrono::milliseconds(followPeriodMs);
+    if (!fixed) followPeriod = settings.followPeriod;
     bool ended = loop.shutDown(loop.run(followPeriod));
     // A signal that ended the run says how; otherwise the server's end does, whoever
     // closed first.

@@ -70,11 +70,11 @@ RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPer
                 followPriorities();
                 break;
             case RunEvents::Woken::serverReplaced:
-                log.writeLogEntry(eventMark, "Server closed");
-                break;
             case RunEvents::Woken::serverEnded:
                 log.writeLogEntry(eventMark, "Server closed");
-                return woken;
+                // A replaced server's end leaves the run going with the new one.
+                if (woken == RunEvents::Woken::serverEnded) return woken;
+                break;
             case RunEvents::Woken::clientEnded:
             case RunEvents::Woken::clientGone:
                 log.writeLogEntry(eventMark, "Client closed");

@@ -12,10 +12,9 @@ RelaySettings relaySettings(const RunSettings& settings) {
             settings.maxTextSize,   settings.logSent,       settings.promptPause};
 }
 
-platform::ServerCommand serverCommand(const RunSettings& settings) {
-    if (!settings.commandWords.empty())
-        return platform::ServerCommand::fromWords(settings.commandWords);
-    return platform::ServerCommand::fromText(trim(settings.commandLine));
+ServerCommand serverCommand(const RunSettings& settings) {
+    if (!settings.commandWords.empty()) return ServerCommand::fromWords(settings.commandWords);
+    return ServerCommand::fromText(trim(settings.commandLine));
 }
 
 namespace {

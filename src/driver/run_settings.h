@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "process/command_line.h"
 #include "relay/relay_settings.h"
 #include "rules/rule_application.h"
 #include "rules/translation_file.h"
@@ -35,6 +35,8 @@ struct RunSettings {
     bool terminateHard = false;
     // How long a stopped server has to end before it is let go or ended by force.
     std::chrono::milliseconds stopGrace{5000};
+    // How often a server without a priority word is given Varimux's own priority anew.
+    std::chrono::milliseconds followPeriod{2000};
     std::string endLineServer = "\n";
     std::string endLineClient = "\n";
     // Empty: the folder of the server's program.
@@ -59,7 +61,7 @@ struct RunSettings {
 RelaySettings relaySettings(const RunSettings& settings);
 
 // The server's command: the argument words as they are, or the file's text, trimmed.
-platform::ServerCommand serverCommand(const RunSettings& settings);
+ServerCommand serverCommand(const RunSettings& settings);
 
 // Reads the file's "[Varimux]" pairs over what the options gave: every key replaces its
 // setting, the last one in force. Gives what a person should know: a key that is no

@@ -5,7 +5,7 @@
 
 #include "process/priorities.h"
 #include "rules/text_utils.h"
-#include "rules/translation_file.h"
+#include "rules/value_readers.h"
 
 namespace varimux {
 
@@ -30,22 +30,22 @@ std::string readTruth(bool& field, std::string_view key, const std::string& valu
            std::string(key) + " counts as " + (field ? "true" : "false");
 }
 
-// A number of milliseconds (nine digits at most, so it fits), or none for "off".
-std::string readMilliseconds(std::optional<std::chrono::milliseconds>& field, std::string_view key,
-                             const std::string& value, bool offAllowed) {
-    if (isDecimalNumber(value) && value.size() <= 9) {
+// A count of milliseconds: at most nine digits, and no fewer than leastMs.
+std::string readMilliseconds(std::chrono::milliseconds& field, std::string_view key,
+                             const std::string& value, int leastMs) {
+    if (isDecimalNumber(value) && value.size() <= 9 && parseWholeNumber(value) >= leastMs) {
         field = std::chrono::milliseconds(parseWholeNumber(value));
         return {};
     }
-    if (offAllowed && equalsIgnoringCase(value, "off")) {
-        field.reset();
-        return {};
-    }
-    return std::string(key) + " takes a number of milliseconds" + (offAllowed ? " or off" : "") +
+    return std::string(key) + " takes a number of milliseconds" + (leastMs > 0 ? " above 0" : "") +
            ", not " + quoted(value) + "; the setting is ignored";
 }
 
-const std::array<Setting, 15> table = {{
+std::string showMilliseconds(std::chrono::milliseconds field) {
+    return std::to_string(field.count()) + " ms";
+}
+
+const std::array<Setting, 16> table = {{
     {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
      [](RunSettings& s, const std::string& v) {
          s.translationFile = v;
@@ -69,6 +69,13 @@ const std::array<Setting, 15> table = {{
          return "(none: " + quoted(escaped(s.priority)) +
                 " is no priority word, so the server follows Varimux)";
      }},
+    {0, "", "FollowPeriod", "", "", "",
+     "milliseconds between two looks at Varimux's own\npriority, which a server without a "
+     "priority word\nfollows. Default: 2000",
+     [](RunSettings& s, const std::string& v) {
+         return readMilliseconds(s.followPeriod, "FollowPeriod", v, 1);
+     },
+     [](const RunSettings& s) { return showMilliseconds(s.followPeriod); }},
     {'d', "debug", "Debug", "n", "",
      "show the traffic on the terminal: 1 client side,\n2 server side, 3 both; in colour: "
      "blue toward\nthe server, red toward the client, yellow Varimux's\nown answers, green its "
@@ -107,22 +114,26 @@ const std::array<Setting, 15> table = {{
     {0, "", "StopGrace", "", "", "",
      "milliseconds a stopped server has to end before it is\nlet go or ended. Default: 5000",
      [](RunSettings& s, const std::string& v) {
-         std::optional<std::chrono::milliseconds> grace = s.stopGrace;
-         std::string doubt = readMilliseconds(grace, "StopGrace", v, false);
-         s.stopGrace = *grace;
-         return doubt;
+         return readMilliseconds(s.stopGrace, "StopGrace", v, 0);
      },
-     [](const RunSettings& s) { return std::to_string(s.stopGrace.count()) + " ms"; }},
+     [](const RunSettings& s) { return showMilliseconds(s.stopGrace); }},
     {0, "", "PromptPause", "", "", "",
      "milliseconds the server's text without a line end (a\n"
      "prompt) waits for more before it goes on, when no\n"
      "rule, answer or echo needs its line whole; off: it\n"
      "waits for its line end. Default: 50",
      [](RunSettings& s, const std::string& v) {
-         return readMilliseconds(s.promptPause, "PromptPause", v, true);
+         if (equalsIgnoringCase(v, "off")) {
+             s.promptPause.reset();
+             return std::string();
+         }
+         std::chrono::milliseconds pause{};
+         std::string doubt = readMilliseconds(pause, "PromptPause", v, 0);
+         if (doubt.empty()) s.promptPause = pause;
+         return doubt;
      },
      [](const RunSettings& s) {
-         return s.promptPause ? std::to_string(s.promptPause->count()) + " ms" : std::string("off");
+         return s.promptPause ? showMilliseconds(*s.promptPause) : std::string("off");
      }},
     {0, "", "EndLineServer", "", "", "", "the line end written after each line to the server",
      [](RunSettings& s, const std::string& v) {

@@ -3,6 +3,7 @@
 #include "diag/tell_user.h"
 #include "driver/arguments.h"
 #include "driver/check.h"
+#include "driver/rules_file.h"
 #include "driver/translate.h"
 #include "driver/usage.h"
 #include "driver/warnings.h"

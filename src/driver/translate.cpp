@@ -3,7 +3,7 @@
 #include <future>
 
 #include "diag/tell_user.h"
-#include "driver/check.h"
+#include "driver/rules_file.h"
 #include "driver/run_settings.h"
 #include "driver/settings_table.h"
 #include "platform/io.h"

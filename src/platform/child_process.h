@@ -18,7 +18,7 @@ enum class WaitOutcome { ended, timedOut, failed };
 
 struct SpawnRequest;
 struct SpawnedChild;
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
+SpawnedChild spawnChild(const SpawnRequest& request);
 
 // A started child process, held until it is released (when it goes, at the latest).
 // A held child's id names no other process, even once the child has ended: it is given
@@ -70,8 +70,7 @@ class ChildProcess {
     void release();
 
   private:
-    friend std::optional<SpawnedChild> spawnChild(const SpawnRequest& request,
-                                                  std::error_code& reason);
+    friend SpawnedChild spawnChild(const SpawnRequest& request);
     void take(ChildProcess& other) noexcept;
 
     ProcessId id;

@@ -41,12 +41,6 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
 // its lines with.
 extern const char* const textLineEnd;
 
-// True when the failure is that no file has the name.
-bool namesNoFile(std::error_code reason);
-
-// The system's message for a failure (strerror, FormatMessageA); empty when it has none.
-std::string systemErrorText(std::error_code reason);
-
 }  // namespace varimux::platform
 
 template <>

@@ -4,17 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
 namespace {
-
-std::error_code lastError() {
-    return {errno, std::system_category()};
-}
 
 // A folder is named as the system names it; anything else that is no regular file
 // (FIFO, device, socket) is refused by Varimux, since reading or writing it can block
@@ -116,16 +112,5 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
 }
 
 const char* const textLineEnd = "\n";
-
-bool namesNoFile(std::error_code reason) {
-    return reason == std::errc::no_such_file_or_directory;
-}
-
-std::string systemErrorText(std::error_code reason) {
-    if (!reason) return {};
-    if (reason.category() == std::system_category() || reason.category() == std::generic_category())
-        return std::strerror(reason.value());
-    return reason.message();
-}
 
 }  // namespace varimux::platform

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace varimux::platform {
 
 namespace {
@@ -42,10 +44,6 @@ const ClassNice& nearestClass(int nice) {
 
 int clampNice(int nice) {
     return std::clamp(nice, -20, 19);
-}
-
-std::error_code lastError() {
-    return std::error_code(errno, std::system_category());
 }
 
 // Linux keeps a nice value per thread; elsewhere it belongs to the whole process, which

@@ -1,6 +1,7 @@
 #include "platform/priority_win32.h"
 
 #include "platform/handle_win32.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
@@ -19,10 +20,6 @@ constexpr ClassValue classValues[] = {
     {PriorityClass::high, HIGH_PRIORITY_CLASS},
     {PriorityClass::realtime, REALTIME_PRIORITY_CLASS},
 };
-
-std::error_code lastError() {
-    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
-}
 
 }  // namespace
 

@@ -1,18 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/child_process.h"
-#include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
 
 namespace varimux::platform {
 
+// A started child, or the system's reason it could not start (the process then empty).
 struct SpawnedChild {
+    std::error_code error;
     ChildProcess process;
     OwnedHandle stdoutRead;  // the child's stdout, and its stderr unless that is Varimux's
     OwnedHandle stdinWrite;  // the child's stdin
@@ -22,16 +23,15 @@ struct SpawnedChild {
 };
 
 struct SpawnRequest {
-    ServerCommand command;
-    // The program file that the search for a path with blanks found in the text; empty:
-    // none, and the system's own search decides. With what followed it in the text, the
-    // Win32 backend starts exactly that file and gives it its path as one word; the
-    // POSIX backend splits the text itself.
-    std::string programFile;
-    std::optional<std::string> textAfterProgram;
+    // The program file to start; empty: the system finds it in commandLine.
+    std::string program;
+    // Where each program splits its own command line (programSplitsItsCommandLine), the
+    // line it gets; elsewhere the words it gets one by one, its name as written first.
+    std::string commandLine;
+    std::vector<std::string> arguments;
     std::string workingDirectory;  // empty: Varimux's own
-    PriorityClass priorityClass;
-    int threadPriority;
+    PriorityClass priorityClass = PriorityClass::normal;
+    int threadPriority = threadPriorityNormal;
     // True: the child writes its diagnostics where Varimux writes its own, apart from the
     // lines it sends; false: into the pipe of its output, among them.
     bool ownStandardError = false;
@@ -39,21 +39,24 @@ struct SpawnRequest {
 
 // Starts the child in a process group of its own, without a console, with pipes on its
 // standard handles (or Varimux's standard error on its own, when asked) and nothing else
-// of Varimux's inherited; empty when it cannot start,
-// and reason then holds the system's reason.
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason);
+// of Varimux's inherited.
+SpawnedChild spawnChild(const SpawnRequest& request);
 
-// The command as the child gets it: its words quoted where this system's reading of a
-// command line needs quotes, or the text that is split the way a user of paths with
-// blanks expects.
-std::string describeCommand(const ServerCommand& command);
+// True where a program gets its command line as one text that it splits itself, and the
+// system finds the program in a text it is given (Windows); false where it gets its words
+// one by one (POSIX's exec).
+extern const bool programSplitsItsCommandLine;
 
-// After a start failed for want of a file: the interpreter that the program's "#!" line
-// names when it is missing, as a shell names it; empty otherwise.
-std::string missingInterpreter(const ServerCommand& command);
+// The program file a name stands for, found where a start looks for it; empty: none.
+std::string locateProgram(const std::string& name);
 
-// True when the command names a program that a start would find.
-bool programCanBeFound(const ServerCommand& command);
+// Why a start cannot run what the name stands for although something is there, as a shell
+// tells it (a folder, a file without execute permission); no error otherwise.
+std::error_code programRefusal(const std::string& name);
+
+// After a start of the program file failed for want of a file: the interpreter that its
+// "#!" line names when it is missing, as a shell names it; empty otherwise.
+std::string missingInterpreter(const std::string& program);
 
 // No error for a folder a server can start in, or an empty name (Varimux's own);
 // otherwise the system's reason, "not a directory" for a file.

@@ -13,15 +13,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/io.h"
 #include "platform/priority_posix.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
 const char* const executableSuffix = "";
+const bool programSplitsItsCommandLine = false;
 
 bool isPathSeparator(char c) {
     return c == '/';
@@ -53,10 +54,6 @@ bool isExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-std::error_code lastError() {
-    return std::error_code(errno, std::system_category());
-}
-
 // The first of name's candidates that passes the test: the name itself when it has a
 // slash, otherwise each folder of PATH in turn, as a shell looks.
 template <typename Test>
@@ -74,35 +71,12 @@ std::string searchProgram(const std::string& name, Test passes) {
     }
 }
 
-std::string locateProgram(const std::string& name) {
-    return searchProgram(name, isExecutableFile);
-}
-
-// When no candidate can be run, the system's reason for the one that is there, as a shell
-// tells it: a folder, a file without execute permission. Nothing there: no such file.
-std::error_code whyNoProgram(const ServerCommand& command) {
-    std::error_code reason = std::make_error_code(std::errc::no_such_file_or_directory);
-    parseServerCommand(command, [&reason](const std::string& name) {
-        return searchProgram(name, [&reason](const std::string& candidate) {
-            struct stat info;
-            if (::stat(candidate.c_str(), &info) != 0) return false;
-            if (S_ISDIR(info.st_mode)) {
-                reason = std::make_error_code(std::errc::is_a_directory);
-            } else if (::access(candidate.c_str(), X_OK) != 0) {
-                reason = lastError();
-            } else {
-                return false;
-            }
-            return true;
-        });
-    });
-    return reason;
-}
-
 struct Pipe {
     OwnedHandle readEnd;
     OwnedHandle writeEnd;
-    bool open() { return createPipe(readEnd, writeEnd); }
+    std::error_code open() {
+        return createPipe(readEnd, writeEnd) ? std::error_code() : lastError();
+    }
 };
 
 // What the forked child tells its parent through the report pipe, which closes unread
@@ -178,26 +152,40 @@ void closeOnExecFrom3(int limit) {
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(request.command, locateProgram);
-    if (!parsed) {
-        reason = whyNoProgram(request.command);
-        return std::nullopt;
-    }
-    // A program found from Varimux's own folder stays as found when the server starts
-    // there too: as for a shell, a folder deeper than the system's path limit still starts
-    // ./server. Only a server that changes folder needs the program's full path.
-    std::string program =
-        request.workingDirectory.empty() ? parsed->program : fullPathName(parsed->program);
+std::string locateProgram(const std::string& name) {
+    return searchProgram(name, isExecutableFile);
+}
+
+std::error_code programRefusal(const std::string& name) {
+    std::error_code reason;
+    searchProgram(name, [&reason](const std::string& candidate) {
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) != 0) return false;
+        if (S_ISDIR(info.st_mode)) {
+            reason = std::make_error_code(std::errc::is_a_directory);
+        } else if (::access(candidate.c_str(), X_OK) != 0) {
+            reason = lastError();
+        } else {
+            return false;
+        }
+        return true;
+    });
+    return reason;
+}
+
+SpawnedChild spawnChild(const SpawnRequest& request) {
+    SpawnedChild child;
+    // execv takes its words writable.
+    std::vector<std::string> words = request.arguments;
     std::vector<char*> arguments;
-    for (std::string& argument : parsed->arguments)
-        arguments.push_back(argument.data());
+    for (std::string& word : words)
+        arguments.push_back(word.data());
     arguments.push_back(nullptr);
 
     Pipe toChild, fromChild, failure;
-    if (!toChild.open() || !fromChild.open() || !failure.open()) {
-        reason = lastError();
-        return std::nullopt;
+    for (Pipe* pipe : {&toChild, &fromChild, &failure}) {
+        child.error = pipe->open();
+        if (child.error) return child;
     }
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
@@ -206,18 +194,17 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     int descriptors = descriptorLimit();
     pid_t pid = ::fork();
     if (pid < 0) {
-        reason = lastError();
-        return std::nullopt;
+        child.error = lastError();
+        return child;
     }
     if (pid == 0) {
         const int output = static_cast<int>(fromChild.writeEnd.get());
         becomeChild(static_cast<int>(toChild.readEnd.get()), output,
                     request.ownStandardError ? STDERR_FILENO : output,
                     static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
-                    program.c_str(), arguments.data());
+                    request.program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
-    SpawnedChild child;
     ChildReport said;
     for (;;) {
         ssize_t got = ::read(static_cast<int>(failure.readEnd.get()), &said, sizeof said);
@@ -230,8 +217,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
         }
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        reason = childError;
-        return std::nullopt;
+        child.error = childError;
+        return child;
     }
     child.process.id.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);
@@ -239,10 +226,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     return child;
 }
 
-std::string missingInterpreter(const ServerCommand& command) {
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
-    if (!parsed) return {};
-    OpenedFile script = openForReading(parsed->program);
+std::string missingInterpreter(const std::string& program) {
+    OpenedFile script = openForReading(program);
     if (script.error) return {};
     // The kernel reads no more of the first line than this either.
     char head[256];
@@ -257,22 +242,12 @@ std::string missingInterpreter(const ServerCommand& command) {
     return ::stat(interpreter.c_str(), &info) == 0 ? std::string() : interpreter;
 }
 
-bool programCanBeFound(const ServerCommand& command) {
-    return parseServerCommand(command, locateProgram).has_value();
-}
-
 std::error_code folderProblem(const std::string& name) {
     if (name.empty()) return {};
     struct stat info;
     if (::stat(name.c_str(), &info) != 0) return lastError();
     if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     return {};
-}
-
-std::string describeCommand(const ServerCommand& command) {
-    if (command.words().empty()) return command.text();
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
-    return parsed ? quoteForShell(parsed->arguments) : command.text();
 }
 
 }  // namespace varimux::platform

@@ -4,10 +4,12 @@
 #include "platform/io.h"
 #include "platform/priority_win32.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
 const char* const executableSuffix = ".exe";
+const bool programSplitsItsCommandLine = true;
 
 bool isPathSeparator(char c) {
     return c == '\\' || c == '/';
@@ -29,9 +31,7 @@ bool programFileExists(const std::string& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-namespace {
-
-// The program a word names, found where CreateProcessA would look for it.
+// Found where CreateProcessA would look for it.
 std::string locateProgram(const std::string& name) {
     if (name.empty()) return {};
     DWORD size = ::SearchPathA(nullptr, name.c_str(), executableSuffix, 0, nullptr, nullptr);
@@ -44,9 +44,12 @@ std::string locateProgram(const std::string& name) {
     return programFileExists(found) ? found : std::string();
 }
 
-std::error_code lastError() {
-    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+// What is there and cannot run makes the start fail as a missing file does.
+std::error_code programRefusal(const std::string&) {
+    return {};
 }
+
+namespace {
 
 // The standard handles belong to the whole process: two starts at once would hand each
 // other's pipes to their children.
@@ -111,14 +114,15 @@ bool inheritableCopy(Handle handle, OwnedHandle& copy) {
 
 }  // namespace
 
-std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_code& reason) {
+SpawnedChild spawnChild(const SpawnRequest& request) {
     std::lock_guard<std::mutex> hold(standardHandlesLock);
     SavedStandardHandles saved;
     SpawnedChild child;
     // Read at once: the cleanup on the way out makes calls that may change it.
-    auto failed = [&reason] {
-        reason = lastError();
-        return std::nullopt;
+    auto failed = [] {
+        SpawnedChild none;
+        none.error = lastError();
+        return none;
     };
 
     OwnedHandle outputRead, childOutput;
@@ -141,23 +145,6 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     startup.hStdOutput = toWin32(childOutput.get());
     startup.hStdError = toWin32(request.ownStandardError ? childError.get() : childOutput.get());
 
-    // Words reach the program as they are. Of a text the program started is the one whose
-    // folder the search for blanks chose, and its path reaches it as one word, so its
-    // arguments are not taken from the blanks of its path.
-    std::string program = request.programFile;
-    std::string commandLine = request.command.text();
-    if (!request.command.words().empty()) {
-        std::optional<ParsedCommandLine> parsed =
-            parseServerCommand(request.command, locateProgram);
-        if (!parsed) {
-            reason = std::make_error_code(std::errc::no_such_file_or_directory);
-            return std::nullopt;
-        }
-        program = parsed->program;
-        commandLine = quoteForWindows(parsed->arguments);
-    } else if (!program.empty() && request.textAfterProgram) {
-        commandLine = quoteForWindows({program}) + *request.textAfterProgram;
-    }
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
     // The child runs only once it is in its job, so every process it starts is there
@@ -166,8 +153,9 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
     OwnedHandle job(fromWin32(::CreateJobObjectA(nullptr, nullptr)));
     PROCESS_INFORMATION created{};
     // CreateProcessA may write into the command line it is given.
-    if (!::CreateProcessA(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
-                          nullptr, TRUE,
+    std::string commandLine = request.commandLine;
+    if (!::CreateProcessA(request.program.empty() ? nullptr : request.program.c_str(),
+                          commandLine.data(), nullptr, nullptr, TRUE,
                           toWin32(request.priorityClass) | CREATE_NEW_PROCESS_GROUP |
                               DETACHED_PROCESS | CREATE_SUSPENDED,
                           nullptr, directory, &startup, &created)) {
@@ -194,12 +182,8 @@ std::optional<SpawnedChild> spawnChild(const SpawnRequest& request, std::error_c
 }
 
 // Windows starts no script by a "#!" line.
-std::string missingInterpreter(const ServerCommand&) {
+std::string missingInterpreter(const std::string&) {
     return {};
-}
-
-bool programCanBeFound(const ServerCommand& command) {
-    return parseServerCommand(command, locateProgram).has_value();
 }
 
 std::error_code folderProblem(const std::string& name) {
@@ -209,12 +193,6 @@ std::error_code folderProblem(const std::string& name) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::error_code(ERROR_DIRECTORY, std::system_category());
     return {};
-}
-
-std::string describeCommand(const ServerCommand& command) {
-    if (command.words().empty()) return command.text();
-    std::optional<ParsedCommandLine> parsed = parseServerCommand(command, locateProgram);
-    return parsed ? quoteForWindows(parsed->arguments) : command.text();
 }
 
 }  // namespace varimux::platform

@@ -22,8 +22,6 @@ struct PriorityChoice {
 // word leaves it following Varimux's own (empty result).
 std::optional<PriorityChoice> resolvePriorityWord(std::string_view word);
 
-inline constexpr unsigned followPeriodMs = 2000;
-
 // The names end with LF. Below and above normal, which Windows people know by their
 // numbers, are named by those numbers there and in words elsewhere.
 std::string priorityClassName(platform::PriorityClass priorityClass);

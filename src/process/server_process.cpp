@@ -5,6 +5,7 @@
 
 #include "platform/priority.h"
 #include "platform/process.h"
+#include "process/command_start.h"
 #include "process/program_file.h"
 
 namespace varimux {
@@ -27,34 +28,28 @@ void ServerProcess::setOwnStandardError(bool own) {
     ownStandardError = own;
 }
 
-std::uint32_t ServerProcess::start(const platform::ServerCommand& command,
-                                   std::error_code& reason) {
+ServerStart ServerProcess::start(const ServerCommand& command) {
     std::lock_guard<std::mutex> hold(lifecycle);
-    std::optional<ProgramFile> program = findProgramFile(command.text());
-    platform::SpawnRequest request{
-        command, {}, {}, workingFolder, serverPriorityClass, serverThreadPriority};
-    request.ownStandardError = ownStandardError;
-    if (program) {
-        request.programFile = program->path;
-        request.textAfterProgram = program->rest;
-        if (workingFolder.empty()) request.workingDirectory = program->directory;
-    }
-    std::optional<platform::SpawnedChild> spawned = platform::spawnChild(request, reason);
-    if (!spawned) return 0;
-    std::uint32_t processId = spawned->process.processId().value;
+    CommandStart start = commandStart(command, findProgramFile(command.text()), workingFolder);
+    if (start.error) return {0, start.error, {}};
+    start.request.priorityClass = serverPriorityClass;
+    start.request.threadPriority = serverThreadPriority;
+    start.request.ownStandardError = ownStandardError;
+    platform::SpawnedChild spawned = platform::spawnChild(start.request);
+    if (spawned.error) return {0, spawned.error, {}};
+    const ServerStart started{spawned.process.processId().value, {}, spawned.priorityRefused};
     {
         std::lock_guard<std::mutex> holdChild(childLock);
-        child = std::move(spawned->process);
+        child = std::move(spawned.process);
     }
-    lastProcessId = processId;
-    startPriorityRefused = spawned->priorityRefused;
-    output = std::move(spawned->stdoutRead);
-    auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned->stdinWrite));
+    lastProcessId = started.processId;
+    output = std::move(spawned.stdoutRead);
+    auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned.stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
     // The stopped server had its input until now; a new one has taken its place.
     closeStoppedInput();
-    return processId;
+    return started;
 }
 
 ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {

@@ -12,9 +12,9 @@
 
 #include "platform/cancellable_write.h"
 #include "platform/child_process.h"
-#include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
+#include "process/command_line.h"
 
 namespace varimux {
 
@@ -22,6 +22,15 @@ namespace varimux {
 struct ServerStop {
     std::optional<int> status;         // how the server ended, when it did
     std::uint32_t letGoProcessId = 0;  // a server still running after a soft stop
+};
+
+// What a start came to: the server's process id, or 0 and the system's reason.
+struct ServerStart {
+    std::uint32_t processId = 0;
+    std::error_code error;
+    // Why the system would not give a started server its priorities; it runs all the same.
+    std::error_code priorityRefused;
+    explicit operator bool() const { return processId != 0; }
 };
 
 // The one server child: its pipes, its priorities, its start and stop.
@@ -38,9 +47,7 @@ class ServerProcess {
     // True: later starts give the server Varimux's own standard error; false: its errors
     // join its output.
     void setOwnStandardError(bool own);
-    // The server's process id, or 0 when it cannot be started; reason then holds the
-    // system's reason.
-    std::uint32_t start(const platform::ServerCommand& command, std::error_code& reason);
+    ServerStart start(const ServerCommand& command);
     // Waits up to grace for the server to end; when hard, then ends its whole group.
     // A server still running after a soft stop is let go, and reaped when it ends. The
     // server's input is kept open: a stop never ends a server by closing it.
@@ -59,8 +66,6 @@ class ServerProcess {
     std::error_code setThreadPriority(int priority);
     platform::PriorityClass priorityClass() const { return serverPriorityClass; }
     int threadPriority() const { return serverThreadPriority; }
-    // Why the last start could not give the server its priorities; no error when it did.
-    std::error_code priorityRefusedAtStart() const { return startPriorityRefused; }
 
     // The last server's id, which is also its process group's; kept after a stop.
     std::uint32_t processId() const { return lastProcessId; }
@@ -88,7 +93,6 @@ class ServerProcess {
     std::shared_ptr<platform::CancellableWrite> input;
     std::shared_ptr<platform::CancellableWrite> stoppedInput;
     std::atomic<platform::PriorityClass> serverPriorityClass;
-    std::error_code startPriorityRefused;
     std::atomic<int> serverThreadPriority;
 };
 

@@ -7,34 +7,33 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "diag/tell_user.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "process/server_process.h"
+#include "platform/system_error.h"
+#include "process/command_start.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
 
-bool startServer(ServerProcess& server, const platform::ServerCommand& command, Log& log,
-                 StartNotice notice) {
-    std::string described = trim(platform::describeCommand(command));
+ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log& log,
+                        StartNotice notice) {
+    std::string described = trim(describeCommand(command));
     if (notice.announce) {
         std::string starting = "Starting server: " + described;
         log.writeLogEntry(eventMark, starting);
         if (notice.console != nullptr) notice.console->write(starting + "\n", eventColour);
     }
-    std::error_code reason;
-    if (server.start(command, reason) != 0) return true;
+    const ServerStart started = server.start(command);
+    if (started) return started;
     server.stop(false, std::chrono::milliseconds(0));
     std::string why = described + ": ";
     // The system blames the script for its missing interpreter; a shell names the latter.
-    if (platform::namesNoFile(reason)) {
-        std::string interpreter = platform::missingInterpreter(command);
+    if (platform::namesNoFile(started.error)) {
+        std::string interpreter = missingInterpreter(command);
         if (!interpreter.empty()) why += "bad interpreter: " + interpreter + ": ";
     }
-    why += reasonText(reason);
+    why += reasonText(started.error);
     tellUser("cannot start the server program " + why);
     log.writeLogEntry(eventMark, "Error starting server program " + why);
-    return false;
+    return started;
 }
 
 }  // namespace varimux

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/command_line.h"
+#include "process/command_line.h"
+#include "process/server_process.h"
 
 namespace varimux {
 
 class DebugConsole;
 class Log;
-class ServerProcess;
 
 // How a start is told: at the start of a run "Starting server: " and the command go to
 // the log, and to the console when one is given; a restart tells nothing.
@@ -18,9 +18,8 @@ struct StartNotice {
 inline constexpr const char* startFailureText = "Error starting server program.";
 
 // Starts the server. A failure releases what the start left, and the person who started
-// Varimux (standard error) and the log are told which server and the system's reason;
-// false then.
-bool startServer(ServerProcess& server, const platform::ServerCommand& command, Log& log,
-                 StartNotice notice);
+// Varimux (standard error) and the log are told which server and the system's reason.
+ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log& log,
+                        StartNotice notice);
 
 }  // namespace varimux

@@ -1,8 +1,9 @@
 #include "relay/rule_actions.h"
 
 #include "diag/log.h"
-#include "diag/text_file.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
+#include "relay/text_file.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -12,9 +13,8 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
     if (name.empty()) return lines;
     lines.events.push_back("Open file: " + name);
     TextFile file;
-    if (!file.open(name)) {
-        lines.events.push_back("Error opening file: " +
-                               platform::systemErrorText(file.openFailure()));
+    if (std::error_code failed = file.open(name)) {
+        lines.events.push_back("Error opening file: " + platform::systemErrorText(failed));
         return lines;
     }
     std::string& result = lines.text;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/command_line.h"
+#include "process/command_line.h"
 
 namespace varimux {
 
@@ -18,7 +18,7 @@ void logServerLetGo(std::uint32_t processId, Log& log);
 
 // What a restart needs of the run's settings.
 struct RestartSettings {
-    platform::ServerCommand command;
+    ServerCommand command;
     bool terminateHard = false;
     std::chrono::milliseconds grace;  // for the server to end before a stop lets it go
 };

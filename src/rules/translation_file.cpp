@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/text_utils.h"
+#include "rules/value_readers.h"
 
 namespace varimux {
 

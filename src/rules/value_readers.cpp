@@ -1,7 +1,6 @@
-#include <string_view>
+#include "rules/value_readers.h"
 
 #include "rules/text_utils.h"
-#include "rules/translation_file.h"
 
 namespace varimux {
 

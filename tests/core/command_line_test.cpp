@@ -1,4 +1,4 @@
-#include "platform/command_line.h"
+#include "process/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace varimux::platform {
+namespace varimux {
 namespace {
 
 using Words = std::vector<std::string>;
@@ -190,4 +190,4 @@ TEST(QuoteForShell, QuotesOnlyWhereNeeded) {
 }
 
 }  // namespace
-}  // namespace varimux::platform
+}  // namespace varimux

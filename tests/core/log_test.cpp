@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "scratch_folder.h"
 
 namespace varimux {
@@ -77,7 +78,7 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
     writeFile(name, "old\r\n");
     fakeNow = 5000;
     Log log(fakeTicks);
-    ASSERT_TRUE(log.open(name));
+    ASSERT_EQ(log.open(name), std::error_code());
     EXPECT_TRUE(log.isOpen());
     log.writeLogEntry(eventMark, "before start");
     log.startClock();
@@ -93,7 +94,7 @@ TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
     const std::string name = dir.file("run.log");
     fakeNow = 0;
     Log log(fakeTicks);
-    ASSERT_TRUE(log.open(name));
+    ASSERT_EQ(log.open(name), std::error_code());
     log.startClock();
     std::string batch;
     fakeNow = 5;
@@ -111,7 +112,7 @@ TEST(Log, CreatesAMissingFileAndTrimsTheName) {
     ScratchFolder dir;
     const std::string name = dir.file("new.log");
     Log log(fakeTicks);
-    ASSERT_TRUE(log.open(" \t" + name + " \r\n"));
+    ASSERT_EQ(log.open(" \t" + name + " \r\n"), std::error_code());
     log.startClock();
     log.writeLogEntry(eventMark, "");
     EXPECT_EQ(readFile(name), native("0.000: - $"));
@@ -122,9 +123,9 @@ TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
     const std::string name = dir.file("shared.log");
     {
         Log first(fakeTicks);
-        ASSERT_TRUE(first.open(name));
+        ASSERT_EQ(first.open(name), std::error_code());
         Log second(fakeTicks);
-        EXPECT_FALSE(second.open(name));
+        EXPECT_NE(second.open(name), std::error_code());
         EXPECT_FALSE(second.isOpen());
         second.writeLogEntry(eventMark, "lost");
         first.writeLogEntry(eventMark, "kept");
@@ -133,7 +134,7 @@ TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
     }
     EXPECT_EQ(readFile(name).find("lost"), std::string::npos);
     Log third(fakeTicks);
-    EXPECT_TRUE(third.open(name));
+    EXPECT_EQ(third.open(name), std::error_code());
 }
 
 TEST(Log, AClosedLogWritesNothing) {
@@ -143,12 +144,12 @@ TEST(Log, AClosedLogWritesNothing) {
     never.writeLogEntry(eventMark, "nowhere");
 
     Log blank(fakeTicks);
-    EXPECT_FALSE(blank.open(" \t "));
-    EXPECT_FALSE(blank.open(""));
+    EXPECT_TRUE(platform::namesNoFile(blank.open(" \t ")));
+    EXPECT_TRUE(platform::namesNoFile(blank.open("")));
     blank.writeLogEntry(eventMark, "nowhere");
 
     Log unreachable(fakeTicks);
-    EXPECT_FALSE(unreachable.open(dir.file("missing/dir/x.log")));
+    EXPECT_TRUE(platform::namesNoFile(unreachable.open(dir.file("missing/dir/x.log"))));
     unreachable.writeLogEntry(eventMark, "nowhere");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -157,7 +158,7 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
     ScratchFolder dir;
     const std::string name = dir.file("busy.log");
     Log log(fakeTicks);
-    ASSERT_TRUE(log.open(name));
+    ASSERT_EQ(log.open(name), std::error_code());
     log.startClock();
     constexpr int writers = 4;
     constexpr int entries = 300;

@@ -431,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
             "Values",
             {"p"},
             "[Varimux]\nColour := red\nCtrl := maybe\nTerminateHard := True\n"
-            "Debug := 7\nDebug := x\nMaxTextSize := 0\nPriority := urgent\nServerStderr := both\n",
+            "Debug := 7\nDebug := x\nMaxTextSize := 0\nPriority := urgent\nServerStderr := both\n"
+            "StopGrace := 1.5\nStopGrace := 0\nFollowPeriod := 0\nFollowPeriod := 1000000000\n",
             {{2, "'Colour' is no [Varimux] setting and is ignored"},
              {3, "'maybe' is no yes/no word " + truthWords + ", so Ctrl counts as false"},
              {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
@@ -442,7 +443,14 @@ INSTANTIATE_TEST_SUITE_P(
              {8,
               "the priority 'urgent' is no priority word (low, normal, high), so the "
               "server follows Varimux's own priority"},
-             {9, "ServerStderr takes pipe or own, not 'both'; it counts as pipe"}}},
+             {9, "ServerStderr takes pipe or own, not 'both'; it counts as pipe"},
+             {10, "StopGrace takes a number of milliseconds, not '1.5'; the setting is ignored"},
+             {12,
+              "FollowPeriod takes a number of milliseconds above 0, not '0'; the setting is "
+              "ignored"},
+             {13,
+              "FollowPeriod takes a number of milliseconds above 0, not '1000000000'; the "
+              "setting is ignored"}}},
         FileSettingsCase{"ReplacedOptions",
                          {"-l", "mine.log", "/c", "-d3", "--server-stderr=own", "--", "cat", "-u"},
                          "[Varimux]\nCommandLine := bc\nLog := first.log\nLog := calc.log\n"

@@ -70,8 +70,7 @@ struct StandardHandles {
 
 // Starts a command line the way the translation file gives one.
 std::uint32_t startText(ServerProcess& server, const std::string& commandLine) {
-    std::error_code reason;
-    return server.start(platform::ServerCommand::fromText(commandLine), reason);
+    return server.start(ServerCommand::fromText(commandLine)).processId;
 }
 
 bool processGone(std::uint32_t pid) {
@@ -97,9 +96,9 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
 TEST(ServerProcess, AWorkingFolderThatIsGoneFailsTheStart) {
     ServerProcess server;
     server.setWorkingFolder("/nonexistent/folder");
-    std::error_code reason;
-    EXPECT_EQ(server.start(platform::ServerCommand::fromText("/bin/sh -c true"), reason), 0u);
-    EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
+    const ServerStart started = server.start(ServerCommand::fromText("/bin/sh -c true"));
+    EXPECT_EQ(started.processId, 0u);
+    EXPECT_EQ(started.error, std::errc::no_such_file_or_directory);
     EXPECT_EQ(server.processId(), 0u);
 }
 

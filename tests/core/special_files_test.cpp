@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "diag/log.h"
-#include "diag/text_file.h"
 #include "driver/rules_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
+#include "relay/text_file.h"
 #include "scratch_folder.h"
 
 namespace varimux {
@@ -37,20 +38,18 @@ TEST_F(SpecialFiles, ReadingOpensOnlyRegularFilesAndSaysWhy) {
           Case{dir.file("missing.txt"), "No such file or directory"},
           Case{fifo, "Not a regular file"}, Case{"/dev/zero", "Not a regular file"}}) {
         TextFile file;
-        EXPECT_FALSE(file.open(c.name)) << c.name;
-        EXPECT_EQ(platform::systemErrorText(file.openFailure()), c.reason) << c.name;
+        EXPECT_EQ(platform::systemErrorText(file.open(c.name)), c.reason) << c.name;
     }
     TextFile file;
-    EXPECT_TRUE(file.open(dir.file("plain.txt")));
+    EXPECT_EQ(file.open(dir.file("plain.txt")), std::error_code());
 }
 
 // Without a reader a FIFO would hold the log's open for ever.
 TEST_F(SpecialFiles, TheLogIsARegularFileOrNone) {
     for (const std::string& name : {fifo, std::string("/dev/null"), dir.path().string()}) {
         Log log(platform::tickCount);
-        EXPECT_FALSE(log.open(name)) << name;
+        EXPECT_NE(log.open(name), std::error_code()) << name;
         EXPECT_FALSE(log.isOpen());
-        EXPECT_NE(log.openFailure(), std::error_code()) << name;
     }
 }
 

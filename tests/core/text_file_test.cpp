@@ -1,4 +1,4 @@
-#include "diag/text_file.h"
+#include "relay/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_P(TextFileReadLine, GivesEachLineThenTheEnd) {
     const std::string name = dir.file("text.txt");
     testing::writeFile(name, c.contents);
     TextFile file;
-    ASSERT_TRUE(file.open(name));
+    ASSERT_EQ(file.open(name), std::error_code());
     Lines lines;
     std::string line;
     while (file.readLine(line, noBound) == TextFile::Read::line) {
@@ -65,7 +65,7 @@ TEST(TextFile, OpensATrimmedName) {
     const std::string name = dir.file("named.txt");
     testing::writeFile(name, "one\n");
     TextFile file;
-    ASSERT_TRUE(file.open("  " + name + "\t\r\n"));
+    ASSERT_EQ(file.open("  " + name + "\t\r\n"), std::error_code());
     std::string line;
     EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::line);
     EXPECT_EQ(line, "one");
@@ -76,7 +76,7 @@ TEST(TextFile, ALineIsCutAtTheBound) {
     testing::ScratchFolder dir;
     testing::writeFile(dir.file("long.txt"), "abc\n" + std::string(100000, 'x') + "\nend\n");
     TextFile file;
-    ASSERT_TRUE(file.open(dir.file("long.txt")));
+    ASSERT_EQ(file.open(dir.file("long.txt")), std::error_code());
     std::string line;
     EXPECT_EQ(file.readLine(line, 3), TextFile::Read::line);
     EXPECT_EQ(line, "abc");
@@ -90,7 +90,7 @@ TEST(TextFile, WhatCannotBeOpenedGivesNoLines) {
          {dir.file("missing.txt"), std::string(), std::string(" \t "), dir.path().string()}) {
         SCOPED_TRACE(name);
         TextFile file;
-        EXPECT_FALSE(file.open(name));
+        EXPECT_NE(file.open(name), std::error_code());
         std::string line = "stale";
         EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
         EXPECT_EQ(line, "");
@@ -104,13 +104,13 @@ TEST(TextFile, ReopeningStartsAfresh) {
     testing::writeFile(dir.file("two.txt"), "b\n");
     TextFile file;
     std::string line;
-    ASSERT_TRUE(file.open(dir.file("one.txt")));
+    ASSERT_EQ(file.open(dir.file("one.txt")), std::error_code());
     ASSERT_EQ(file.readLine(line, noBound), TextFile::Read::line);
-    ASSERT_TRUE(file.open(dir.file("two.txt")));
+    ASSERT_EQ(file.open(dir.file("two.txt")), std::error_code());
     ASSERT_EQ(file.readLine(line, noBound), TextFile::Read::line);
     EXPECT_EQ(line, "b");
     EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
-    EXPECT_FALSE(file.open(dir.file("missing.txt")));
+    EXPECT_NE(file.open(dir.file("missing.txt")), std::error_code());
     EXPECT_EQ(file.readLine(line, noBound), TextFile::Read::ended);
 }
 

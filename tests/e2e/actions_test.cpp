@@ -14,6 +14,7 @@
 
 #include "busy_loops.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "varimux_session.h"
 
 namespace e2e {
@@ -336,11 +337,20 @@ TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
 // the new server never reading what came next).
 TEST_F(Restart, TheStoppedServersLinesReachASlowClientBeforeTheNewServers) {
     BusyLoops load;
+    std::string rules = folder.read("Varimux.ini");
+    rules.insert(rules.find('\n') + 1, "StopGrace := 300\n");
+    folder.write("Varimux.ini", rules);
     VarimuxSession varimux("/l run.log", folder.path());
     varimux.waitForOutput("ready\n");
     varimux.pauseReading();
     varimux.send("burst:40000\nquit\nSTOP\nSTART\nhello\n");
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    // The grace has passed once the stopped server is let go; a moment more lets the start
+    // that follows come to wait on the client too.
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (folder.read("run.log").find("Server let go") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     varimux.resumeReading();
     varimux.send("quit\n");
     const std::string output = varimux.finish();

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/command_line.h"
 #include "platform/handle.h"
 #include "platform/io.h"
+#include "process/command_line.h"
 #include "varimux_session.h"
 
 namespace e2e {
@@ -47,7 +47,7 @@ class TerminalRun {
         varimux::platform::createPipe(inputRead, input);
         varimux::platform::createPipe(output, outputWrite);
 
-        std::vector<std::string> words = varimux::platform::splitArguments(arguments);
+        std::vector<std::string> words = varimux::splitArguments(arguments);
         words.insert(words.begin(), VARIMUX_BINARY);
         std::vector<char*> argv;
         for (std::string& word : words)

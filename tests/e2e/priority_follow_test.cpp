@@ -31,8 +31,8 @@ void renice(std::uint32_t pid, int nice) {
 }
 
 // Without a priority word the server follows Varimux: renicing Varimux (its main thread)
-// reaches the server within the follow period, and the change is reported once. On
-// Linux the class is named in words (the log once said 16384).
+// reaches the server within the follow period, here the default one, and the change is
+// reported once. On Linux the class is named in words (the log once said 16384).
 TEST(PriorityFollow, TheServerFollowsARenicedVarimux) {
     ScratchFolder folder;
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
@@ -51,6 +51,7 @@ TEST(PriorityFollow, TheServerFollowsARenicedVarimux) {
 // nice 3 and then 13 has its server at 3 and then 13 (it was once left at 10).
 TEST(PriorityFollow, AClassChangeKeepsTheThreadsOffset) {
     ScratchFolder folder;
+    folder.write("Varimux.ini", "[Varimux]\nFollowPeriod := 20\n");
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
     varimux.send("pid\n");
     std::string output = varimux.waitForOutput("ready\npid=1\n");

@@ -65,11 +65,13 @@ TEST(ClientEnd, EveryLineReachesAServerThatReadsLate) {
 
 // What the server writes after the client closed arrives however long the server takes
 // (it was once lost after the stop's grace, with status 0), and its status is the run's.
+// The grace is short here; the late reader above outlasts the default one.
 TEST(ClientEnd, ALateAnswerArrivesAndTheServersStatusIsTheRuns) {
     BusyLoops load;
     ScratchFolder folder;
+    folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\n");
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.send("late-exit:6000:3\n");
+    varimux.send("late-exit:1500:3\n");
     varimux.closeInput();
     EXPECT_EQ(varimux.finish(), "ready\nlate\n");
     EXPECT_EQ(varimux.exitCode(), 3);

@@ -83,6 +83,7 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "[Server2Server]: 0 rules\n"
                "Settings in force:\n"
                "  Priority := high\n"
+               "  FollowPeriod := 2000 ms\n"
                "  Debug := 0\n"
                "  Log := (none)\n"
                "  LogSent := off\n"

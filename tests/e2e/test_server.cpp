@@ -16,6 +16,7 @@
 
 #include "platform/priority.h"
 #include "platform/process.h"
+#include "process/command_start.h"
 #include "process/priorities.h"
 #include "test_platform.h"
 
@@ -173,19 +174,17 @@ int runTestServer(int argc, char** argv) {
         return 0;
     }
     // Kept for the server's life; given up, never ended, when the server leaves.
-    std::optional<varimux::platform::SpawnedChild> started;
+    varimux::platform::SpawnedChild started;
     if (mode == "family") {
         // Starts a process of its own that outlives it unless its whole tree is ended.
-        std::error_code ignored;
-        started = varimux::platform::spawnChild(
-            {varimux::platform::ServerCommand::fromText(std::string(argv[0]) + " --server sleeper"),
-             {},
-             {},
-             "",
-             varimux::platform::currentPriorityClass(),
-             varimux::platform::threadPriorityNormal},
-            ignored);
-        if (started) writeOut("child " + std::to_string(started->process.processId().value) + "\n");
+        varimux::CommandStart start = varimux::commandStart(
+            varimux::ServerCommand::fromText(std::string(argv[0]) + " --server sleeper"),
+            std::nullopt, "");
+        start.request.priorityClass = varimux::platform::currentPriorityClass();
+        start.request.threadPriority = varimux::platform::threadPriorityNormal;
+        started = varimux::platform::spawnChild(start.request);
+        if (started.process)
+            writeOut("child " + std::to_string(started.process.processId().value) + "\n");
     }
     writeOut("ready\n");
     if (mode == "late") {

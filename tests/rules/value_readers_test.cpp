@@ -1,8 +1,8 @@
+#include "rules/value_readers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "rules/translation_file.h"
 
 namespace varimux {
 namespace {

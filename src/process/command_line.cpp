@@ -1,8 +1,8 @@
-#include "platform/command_line.h"
+#include "process/command_line.h"
 
 #include <algorithm>
 
-namespace varimux::platform {
+namespace varimux {
 
 namespace {
 
@@ -41,6 +41,25 @@ std::string quotedForShell(const std::string& word) {
     for (char c : word)
         text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
+}
+
+struct ProgramPrefix {
+    std::string program;  // as located
+    std::size_t end;      // where its name ends in the text
+    std::size_t words;    // how many of the ends lie within it: of words, how many name it
+};
+
+// Of the beginnings of text that end at ends (in ascending order), the longest that names
+// a program: longest first, so "my prog -x" finds "my prog" before "my", and the words of
+// a path with blanks find it before a shorter program of the same beginning.
+std::optional<ProgramPrefix> longestProgramPrefix(std::string_view text,
+                                                  const std::vector<std::size_t>& ends,
+                                                  const ProgramLocator& locate) {
+    for (std::size_t count = ends.size(); count > 0; --count) {
+        std::string program = locate(std::string(text.substr(0, ends[count - 1])));
+        if (!program.empty()) return ProgramPrefix{std::move(program), ends[count - 1], count};
+    }
+    return std::nullopt;
 }
 
 std::string quoteEach(const std::vector<std::string>& words,
@@ -116,42 +135,34 @@ std::optional<ParsedCommandLine> parseCommandLine(const std::string& commandLine
         if (program.empty()) return std::nullopt;
         return ParsedCommandLine{std::move(program), std::move(arguments)};
     }
-    // Longest first, so "my prog -x" finds "my prog" before "my".
-    for (std::size_t end = line.size(); end > 0;) {
-        std::string candidate(line.substr(0, end));
-        std::string program = locate(candidate);
-        if (!program.empty()) {
-            std::vector<std::string> arguments{candidate};
-            for (std::string& argument : splitArguments(line.substr(end))) {
-                arguments.push_back(std::move(argument));
-            }
-            return ParsedCommandLine{std::move(program), std::move(arguments)};
-        }
-        end = line.find_last_of(" \t", end - 1);
-        if (end == std::string_view::npos) break;
-        while (end > 0 && isBlank(line[end - 1]))
-            --end;
+    // The program's name may end where any word of the line ends, or with the line.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!isBlank(line[i]) && (i + 1 == line.size() || isBlank(line[i + 1])))
+            ends.push_back(i + 1);
     }
-    return std::nullopt;
+    if (ends.back() != line.size()) ends.push_back(line.size());
+    std::optional<ProgramPrefix> found = longestProgramPrefix(line, ends, locate);
+    if (!found) return std::nullopt;
+    std::vector<std::string> arguments{std::string(line.substr(0, found->end))};
+    for (std::string& argument : splitArguments(line.substr(found->end)))
+        arguments.push_back(std::move(argument));
+    return ParsedCommandLine{std::move(found->program), std::move(arguments)};
 }
 
 std::optional<ParsedCommandLine> parseServerCommand(const ServerCommand& command,
                                                     const ProgramLocator& locate) {
     const std::vector<std::string>& words = command.words();
     if (words.empty()) return parseCommandLine(command.text(), locate);
-    // Longest first, so the words of a path with blanks find it before a shorter program
-    // of the same beginning; the words after the program stay as they are.
-    std::size_t end = command.text().size();
-    for (std::size_t count = words.size(); count > 0; --count) {
-        std::string candidate = command.text().substr(0, end);
-        std::string program = locate(candidate);
-        if (!program.empty()) {
-            std::vector<std::string> arguments{std::move(candidate)};
-            arguments.insert(arguments.end(), words.begin() + static_cast<std::ptrdiff_t>(count),
-                             words.end());
-            return ParsedCommandLine{std::move(program), std::move(arguments)};
-        }
-        end -= words[count - 1].size() + (count > 1 ? 1 : 0);
+    // The program's name may end with any word; the words after it stay as they are.
+    std::vector<std::size_t> ends;
+    for (const std::string& word : words)
+        ends.push_back((ends.empty() ? 0 : ends.back() + 1) + word.size());
+    if (std::optional<ProgramPrefix> found = longestProgramPrefix(command.text(), ends, locate)) {
+        std::vector<std::string> arguments{command.text().substr(0, found->end)};
+        arguments.insert(arguments.end(), words.begin() + static_cast<std::ptrdiff_t>(found->words),
+                         words.end());
+        return ParsedCommandLine{std::move(found->program), std::move(arguments)};
     }
     // One word may hold the program's path with blanks and some arguments.
     std::optional<ParsedCommandLine> parsed = parseCommandLine(words.front(), locate);
@@ -159,4 +170,4 @@ std::optional<ParsedCommandLine> parseServerCommand(const ServerCommand& command
     return parsed;
 }
 
-}  // namespace varimux::platform
+}  // namespace varimux

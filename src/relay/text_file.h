@@ -17,10 +17,9 @@ class TextFile {
         ended,  // no more lines
     };
 
-    // The name is trimmed of blanks at both ends first.
-    bool open(const std::string& name);
-    // Why the last open failed.
-    std::error_code openFailure() const { return failure; }
+    // The name is trimmed of blanks at both ends first. A file that does not open gives
+    // no lines; the system's reason is returned.
+    std::error_code open(const std::string& name);
 
     // The next line as it stands in the file, CR bytes included; a last line without LF
     // counts when it holds something.
@@ -32,7 +31,6 @@ class TextFile {
     platform::OwnedHandle handle;
     std::string buffer;
     std::size_t next = 0;
-    std::error_code failure;
 };
 
 }  // namespace varimux

@@ -1,11 +1,11 @@
-#include "diag/text_file.h"
+#include "relay/text_file.h"
 
 #include "platform/files.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
 
-bool TextFile::open(const std::string& name) {
+std::error_code TextFile::open(const std::string& name) {
     buffer.clear();
     next = 0;
     std::string trimmed = trim(name);
@@ -16,8 +16,7 @@ bool TextFile::open(const std::string& name) {
         opened = platform::openForReading(trimmed);
     }
     handle = std::move(opened.handle);
-    failure = opened.error;
-    return static_cast<bool>(handle);
+    return opened.error;
 }
 
 bool TextFile::refill() {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varimux::platform {
+namespace varimux {
 
 // What the server is started from: the words of Varimux's own arguments, or a text (the
 // translation file's CommandLine). Words reach the server unchanged, except that the
@@ -56,4 +56,4 @@ std::string quoteForWindows(const std::vector<std::string>& words);
 // The words as a POSIX shell would read them back, quoted only where needed.
 std::string quoteForShell(const std::vector<std::string>& words);
 
-}  // namespace varimux::platform
+}  // namespace varimux
