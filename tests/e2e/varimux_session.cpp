@@ -111,4 +111,30 @@ std::string VarimuxSession::finish() {
     return client.output();
 }
 
+std::vector<std::string> SessionEnd::entries(char mark) const {
+    return log ? logEntries(*log, mark) : std::vector<std::string>();
+}
+
+SessionEnd runSession(const Session& session, const ScratchFolder& folder) {
+    if (!session.ini.empty()) folder.write("Varimux.ini", session.ini);
+    for (const auto& [name, contents] : session.files)
+        folder.write(name, contents);
+    std::string arguments = session.options;
+    if (!session.server.empty()) arguments += " " + testServerCommand(session.server);
+    VarimuxSession varimux(arguments, folder.path());
+    if (!session.input.empty()) varimux.send(session.input);
+    if (session.closesInput) varimux.closeInput();
+    SessionEnd end;
+    end.output = varimux.finish();
+    end.errors = varimux.errors();
+    end.status = varimux.exitCode();
+    if (fs::exists(folder.path() / "run.log")) end.log = folder.read("run.log");
+    return end;
+}
+
+SessionEnd runSession(const Session& session) {
+    ScratchFolder folder;
+    return runSession(session, folder);
+}
+
 }  // namespace e2e
