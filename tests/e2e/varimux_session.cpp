@@ -116,7 +116,6 @@ std::vector<std::string> SessionEnd::entries(char mark) const {
 }
 
 SessionEnd runSession(const Session& session, const ScratchFolder& folder) {
-    if (!session.ini.empty()) folder.write("Varimux.ini", session.ini);
     for (const auto& [name, contents] : session.files)
         folder.write(name, contents);
     std::string arguments = session.options;

@@ -65,15 +65,13 @@ class VarimuxSession {
 // started with the options and the scripted server in a mode, the client's input sent at
 // once, and the run left to end by itself.
 struct Session {
-    // Varimux.ini's text; no such file when empty.
-    std::string ini{};
     std::string options{};
     // The scripted server's mode; no server on the command line when empty.
     std::string server{};
     std::string input{};
     // As a client that has said everything; otherwise the input stays open to the end.
     bool closesInput = false;
-    // Other files as (name, contents).
+    // Written to the folder first, as (name, contents).
     std::vector<std::pair<std::string, std::string>> files{};
 };
 
