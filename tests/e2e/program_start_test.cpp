@@ -61,16 +61,15 @@ TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
     const Entries tricky = {
         "a b",   "",          "c\"d",      "$HOME",    "--weights=/p/My Nets/n.pb",
         "end\\", "dir\\ x\\", "\\\"q\\\"", "'single'", "  two  "};
-    ScratchFolder folder;
-    Entries arguments = {"/l", "run.log", testServerProgram(), "--server", "lines"};
-    arguments.insert(arguments.end(), tricky.begin(), tricky.end());
-    VarimuxSession varimux(arguments, folder.path());
+    Entries words = {testServerProgram(), "--server", "lines"};
+    words.insert(words.end(), tricky.begin(), tricky.end());
+    const SessionEnd end = runSession({.options = "/l run.log", .words = words});
     std::string expected;
     for (const std::string& word : tricky)
         expected += word + "\n";
-    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(end.output, expected);
     // Shown as this system's command lines quote them.
-    std::string starting = logEntries(folder.read("run.log"), '-').at(0);
+    std::string starting = end.entries('-').at(0);
     EXPECT_EQ(starting.rfind("Starting server: ", 0), 0u);
     EXPECT_NE(starting.find(" lines 'a b' '' "), starting.find(" lines \"a b\" \"\" "));
 }
@@ -78,9 +77,8 @@ TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
 TEST(ProgramStart, AShellCommandCanBeWritten) {
     if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
         GTEST_SKIP() << "no POSIX shell for this system's programs";
-    ScratchFolder folder;
-    VarimuxSession varimux(Entries{"sh", "-c", "echo x; echo \"$0\"", "zero"}, folder.path());
-    EXPECT_EQ(varimux.finish(), "x\nzero\n");
+    EXPECT_EQ(runSession({.words = {"sh", "-c", "echo x; echo \"$0\"", "zero"}}).output,
+              "x\nzero\n");
 }
 
 // The longest part of an unquoted path names the program; a shorter program of the same
@@ -91,11 +89,10 @@ TEST(ProgramStart, APathWithBlanksStartsItsOwnProgramNotAShorterOne) {
     fs::path program = copyOfServer(programFolder, "server");
     copyOfServer(folder.path(), "my");
     const std::string command = program.string() + " --server echo";
-    for (const Entries& arguments : {Entries{command}, varimux::testing::splitWords(command)}) {
-        SCOPED_TRACE(arguments.size());
-        VarimuxSession varimux(arguments, folder.path());
-        varimux.send("cwd\nquit\n");
-        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    for (const Entries& words : {Entries{command}, varimux::testing::splitWords(command)}) {
+        SCOPED_TRACE(words.size());
+        const SessionEnd end = runSession({.words = words, .input = "cwd\nquit\n"}, folder);
+        EXPECT_EQ(end.output, "ready\ncwd=" + programFolder.string() + "\n");
     }
 }
 
@@ -189,13 +186,12 @@ TEST(ProgramStart, AFailedStartGivesTheRealReason) {
         {"./nothere", "No such file or directory"},
     };
     for (const Case& c : cases) {
-        VarimuxSession varimux(Entries{"-l", "run.log", c.program}, folder.path());
-        EXPECT_EQ(varimux.finish(), "Error starting server program.\n") << c.program;
-        EXPECT_EQ(varimux.exitCode(), 1) << c.program;
+        const SessionEnd end = runSession({.options = "-l run.log", .words = {c.program}}, folder);
+        EXPECT_EQ(end.output, "Error starting server program.\n") << c.program;
+        EXPECT_EQ(end.status, 1) << c.program;
         const std::string why = c.program + ": " + c.reason;
-        EXPECT_EQ(varimux.errors(), "varimux: cannot start the server program " + why + "\n");
-        EXPECT_EQ(logEntries(folder.read("run.log"), '-').back(),
-                  "Error starting server program " + why);
+        EXPECT_EQ(end.errors, "varimux: cannot start the server program " + why + "\n");
+        EXPECT_EQ(end.entries('-').back(), "Error starting server program " + why);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -118,8 +119,12 @@ std::vector<std::string> SessionEnd::entries(char mark) const {
 SessionEnd runSession(const Session& session, const ScratchFolder& folder) {
     for (const auto& [name, contents] : session.files)
         folder.write(name, contents);
-    std::string arguments = session.options;
-    if (!session.server.empty()) arguments += " " + testServerCommand(session.server);
+    std::vector<std::string> arguments = varimux::testing::splitWords(session.options);
+    arguments.insert(arguments.end(), session.words.begin(), session.words.end());
+    if (!session.server.empty()) {
+        for (std::string& word : varimux::testing::splitWords(testServerCommand(session.server)))
+            arguments.push_back(std::move(word));
+    }
     VarimuxSession varimux(arguments, folder.path());
     if (!session.input.empty()) varimux.send(session.input);
     if (session.closesInput) varimux.closeInput();

@@ -62,10 +62,13 @@ class VarimuxSession {
 };
 
 // A run of the shape most tests share, as a row of a table: files in the folder, Varimux
-// started with the options and the scripted server in a mode, the client's input sent at
-// once, and the run left to end by itself.
+// started with the options, the words and the scripted server in a mode, the client's
+// input sent at once, and the run left to end by itself.
 struct Session {
+    // Split at blanks, as VarimuxSession splits its arguments.
     std::string options{};
+    // After the options, each passed as it is.
+    std::vector<std::string> words{};
     // The scripted server's mode; no server on the command line when empty.
     std::string server{};
     std::string input{};
