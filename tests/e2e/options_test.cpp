@@ -11,30 +11,28 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Options, DoubleDashHandsTheRestToTheServer) {
-    ScratchFolder folder;
-    VarimuxSession varimux("-c -- " + testServerCommand("lines -t --help"), folder.path());
-    EXPECT_EQ(varimux.finish(), "-t\n--help\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
+    const SessionEnd end = runSession({.options = "-c --", .server = "lines -t --help"});
+    EXPECT_EQ(end.output, "-t\n--help\n");
+    EXPECT_EQ(end.status, 0);
 }
 
 // Servers whose arguments name files relative to where the user stands.
 TEST(Options, TheWorkingFolderIsWhereTheServerRuns) {
     struct Case {
         const char* name;
-        std::string arguments;
+        std::string options;
         std::string file;
     } cases[] = {
-        {"option", "-w work " + testServerCommand(), ""},
-        {"slash option", "/w work " + testServerCommand(), ""},
-        {"file key", "/t rules.ini " + testServerCommand(), "[Varimux]\nWorkingFolder := work\n"},
+        {"option", "-w work", ""},
+        {"slash option", "/w work", ""},
+        {"file key", "/t rules.ini", "[Varimux]\nWorkingFolder := work\n"},
     };
     for (const Case& test : cases) {
         ScratchFolder folder;
         fs::create_directory(folder.path() / "work");
-        if (!test.file.empty()) folder.write("rules.ini", test.file);
-        VarimuxSession varimux(test.arguments, folder.path());
-        varimux.send("cwd\nquit\n");
-        EXPECT_EQ(varimux.finish(),
+        Session session{.options = test.options, .server = "echo", .input = "cwd\nquit\n"};
+        if (!test.file.empty()) session.files = {{"rules.ini", test.file}};
+        EXPECT_EQ(runSession(session, folder).output,
                   "ready\ncwd=" + fs::canonical(folder.path() / "work").string() + "\n")
             << test.name;
     }
@@ -52,20 +50,20 @@ TEST(Options, AWorkingFolderThatIsNoFolderIsRefused) {
         {"-t rules.ini", "missing"},
     };
     for (const Case& c : cases) {
-        ScratchFolder folder;
-        folder.write("file.txt", "not a folder\n");
-        folder.write("rules.ini", "[Varimux]\nWorkingFolder := missing\n");
-        VarimuxSession varimux(c.arguments + " -l run.log " + testServerCommand("lines started"),
-                               folder.path());
-        EXPECT_EQ(varimux.finish(), "") << c.arguments;
-        EXPECT_EQ(varimux.exitCode(), 2) << c.arguments;
-        const std::string errors = varimux.errors();
+        const SessionEnd end =
+            runSession({.options = c.arguments + " -l run.log",
+                        .server = "lines started",
+                        .files = {{"file.txt", "not a folder\n"},
+                                  {"rules.ini", "[Varimux]\nWorkingFolder := missing\n"}}});
+        EXPECT_EQ(end.output, "") << c.arguments;
+        EXPECT_EQ(end.status, 2) << c.arguments;
+        const std::string& errors = end.errors;
         const std::string opening = "varimux: the working folder " + c.folder + " cannot be used (";
         const std::string closing = "), so no server is started.\n";
         EXPECT_EQ(errors.substr(0, opening.size()), opening) << errors;
         EXPECT_GT(errors.size(), opening.size() + closing.size()) << errors;
         EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), closing.size())), closing);
-        EXPECT_FALSE(fs::exists(folder.path() / "run.log")) << c.arguments;
+        EXPECT_FALSE(end.log.has_value()) << c.arguments;
     }
 }
 

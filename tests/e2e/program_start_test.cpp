@@ -21,9 +21,9 @@ TEST(ProgramStart, AnUnquotedProgramPathWithBlanksRunsInItsFolder) {
     fs::create_directory(programFolder);
     fs::path program = programFolder / fs::path(testServerProgram()).filename();
     fs::copy_file(testServerProgram(), program);
-    VarimuxSession varimux(program.string() + " --server echo", folder.path());
-    varimux.send("cwd\nquit\n");
-    EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    const SessionEnd end = runSession(
+        {.options = program.string() + " --server echo", .input = "cwd\nquit\n"}, folder);
+    EXPECT_EQ(end.output, "ready\ncwd=" + programFolder.string() + "\n");
 }
 
 TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
@@ -33,12 +33,11 @@ TEST(ProgramStart, ThePriorityWordFixesTheServersClass) {
         const char* name;
     } cases[] = {{"low", "idle"}, {"normal", "normal"}, {"HIGH", "high"}};
     for (const Case& test : cases) {
-        ScratchFolder folder;
-        VarimuxSession varimux(
-            std::string("/l run.log /p ") + test.word + " " + testServerCommand(), folder.path());
-        varimux.send("priority\nquit\n");
-        EXPECT_EQ(varimux.finish(), std::string("ready\nclass=") + test.name + "\n") << test.word;
-        Entries events = logEntries(folder.read("run.log"), '-');
+        const SessionEnd end = runSession({.options = std::string("/l run.log /p ") + test.word,
+                                           .server = "echo",
+                                           .input = "priority\nquit\n"});
+        EXPECT_EQ(end.output, std::string("ready\nclass=") + test.name + "\n") << test.word;
+        Entries events = end.entries('-');
         ASSERT_GE(events.size(), 3u) << test.word;
         EXPECT_EQ(Entries(events.begin() + 1, events.begin() + 3),
                   (Entries{std::string("Priority class set to ") + test.name,
@@ -62,16 +61,15 @@ TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
     const Entries tricky = {
         "a b",   "",          "c\"d",      "$HOME",    "--weights=/p/My Nets/n.pb",
         "end\\", "dir\\ x\\", "\\\"q\\\"", "'single'", "  two  "};
-    ScratchFolder folder;
-    Entries arguments = {"/l", "run.log", testServerProgram(), "--server", "lines"};
-    arguments.insert(arguments.end(), tricky.begin(), tricky.end());
-    VarimuxSession varimux(arguments, folder.path());
+    Entries words = {testServerProgram(), "--server", "lines"};
+    words.insert(words.end(), tricky.begin(), tricky.end());
+    const SessionEnd end = runSession({.options = "/l run.log", .words = words});
     std::string expected;
     for (const std::string& word : tricky)
         expected += word + "\n";
-    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(end.output, expected);
     // Shown as this system's command lines quote them.
-    std::string starting = logEntries(folder.read("run.log"), '-').at(0);
+    std::string starting = end.entries('-').at(0);
     EXPECT_EQ(starting.rfind("Starting server: ", 0), 0u);
     EXPECT_NE(starting.find(" lines 'a b' '' "), starting.find(" lines \"a b\" \"\" "));
 }
@@ -79,9 +77,8 @@ TEST(ProgramStart, ArgumentWordsReachTheServerUnchanged) {
 TEST(ProgramStart, AShellCommandCanBeWritten) {
     if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/bin/sh"))
         GTEST_SKIP() << "no POSIX shell for this system's programs";
-    ScratchFolder folder;
-    VarimuxSession varimux(Entries{"sh", "-c", "echo x; echo \"$0\"", "zero"}, folder.path());
-    EXPECT_EQ(varimux.finish(), "x\nzero\n");
+    EXPECT_EQ(runSession({.words = {"sh", "-c", "echo x; echo \"$0\"", "zero"}}).output,
+              "x\nzero\n");
 }
 
 // The longest part of an unquoted path names the program; a shorter program of the same
@@ -92,38 +89,35 @@ TEST(ProgramStart, APathWithBlanksStartsItsOwnProgramNotAShorterOne) {
     fs::path program = copyOfServer(programFolder, "server");
     copyOfServer(folder.path(), "my");
     const std::string command = program.string() + " --server echo";
-    for (const Entries& arguments : {Entries{command}, varimux::testing::splitWords(command)}) {
-        SCOPED_TRACE(arguments.size());
-        VarimuxSession varimux(arguments, folder.path());
-        varimux.send("cwd\nquit\n");
-        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+    for (const Entries& words : {Entries{command}, varimux::testing::splitWords(command)}) {
+        SCOPED_TRACE(words.size());
+        const SessionEnd end = runSession({.words = words, .input = "cwd\nquit\n"}, folder);
+        EXPECT_EQ(end.output, "ready\ncwd=" + programFolder.string() + "\n");
     }
 }
 
 // No limit of Varimux's own: 300 characters start like any other command line.
 TEST(ProgramStart, ALongCommandLineStarts) {
-    ScratchFolder folder;
     const std::string word(300, 'x');
-    VarimuxSession varimux(testServerCommand("lines " + word), folder.path());
-    EXPECT_EQ(varimux.finish(), word + "\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
+    const SessionEnd end = runSession({.server = "lines " + word});
+    EXPECT_EQ(end.output, word + "\n");
+    EXPECT_EQ(end.status, 0);
 }
 
 // The person who started Varimux learns which program failed and why; the client only
 // hears that the start failed.
 TEST(ProgramStart, AFailedStartSaysWhy) {
-    ScratchFolder folder;
-    VarimuxSession varimux("/l run.log /nonexistent/program -x", folder.path());
-    EXPECT_EQ(varimux.finish(), "Error starting server program.\n");
-    EXPECT_EQ(varimux.exitCode(), 1);
+    const SessionEnd end = runSession({.options = "/l run.log /nonexistent/program -x"});
+    EXPECT_EQ(end.output, "Error starting server program.\n");
+    EXPECT_EQ(end.status, 1);
     // The system's words for a missing file differ between systems.
     const std::string said = "varimux: cannot start the server program /nonexistent/program -x: ";
-    std::string errors = varimux.errors();
+    const std::string& errors = end.errors;
     ASSERT_EQ(errors.substr(0, said.size()), said);
     std::string reason = errors.substr(said.size(), errors.size() - said.size() - 1);
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(errors.back(), '\n');
-    EXPECT_EQ(logEntries(folder.read("run.log"), '-'),
+    EXPECT_EQ(end.entries('-'),
               (Entries{"Starting server: /nonexistent/program -x",
                        "Error starting server program /nonexistent/program -x: " + reason}));
 }
@@ -137,11 +131,12 @@ TEST(ProgramStart, AQuotedProgramPathRunsInItsFolderToo) {
     for (const std::string& commandLine :
          {"\"" + program.string() + "\" --server echo", program.string() + " --server echo"}) {
         SCOPED_TRACE(commandLine);
-        folder.write("rules.ini",
-                     "[Varimux]\nCommandLine := " + asTranslationValue(commandLine) + "\n");
-        VarimuxSession varimux("-t rules.ini", folder.path());
-        varimux.send("cwd\nquit\n");
-        EXPECT_EQ(varimux.finish(), "ready\ncwd=" + programFolder.string() + "\n");
+        const Session session{.options = "-t rules.ini",
+                              .input = "cwd\nquit\n",
+                              .files = {{"rules.ini", "[Varimux]\nCommandLine := " +
+                                                          asTranslationValue(commandLine) + "\n"}}};
+        EXPECT_EQ(runSession(session, folder).output,
+                  "ready\ncwd=" + programFolder.string() + "\n");
     }
 }
 
@@ -191,13 +186,12 @@ TEST(ProgramStart, AFailedStartGivesTheRealReason) {
         {"./nothere", "No such file or directory"},
     };
     for (const Case& c : cases) {
-        VarimuxSession varimux(Entries{"-l", "run.log", c.program}, folder.path());
-        EXPECT_EQ(varimux.finish(), "Error starting server program.\n") << c.program;
-        EXPECT_EQ(varimux.exitCode(), 1) << c.program;
+        const SessionEnd end = runSession({.options = "-l run.log", .words = {c.program}}, folder);
+        EXPECT_EQ(end.output, "Error starting server program.\n") << c.program;
+        EXPECT_EQ(end.status, 1) << c.program;
         const std::string why = c.program + ": " + c.reason;
-        EXPECT_EQ(varimux.errors(), "varimux: cannot start the server program " + why + "\n");
-        EXPECT_EQ(logEntries(folder.read("run.log"), '-').back(),
-                  "Error starting server program " + why);
+        EXPECT_EQ(end.errors, "varimux: cannot start the server program " + why + "\n");
+        EXPECT_EQ(end.entries('-').back(), "Error starting server program " + why);
     }
 }
 

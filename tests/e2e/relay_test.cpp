@@ -89,11 +89,9 @@ TEST(Relay, TranslatesAnswersAndEndsLinesAsConfigured) {
 }
 
 TEST(Relay, ServerErrorOutputArrivesAndTheServerRunsInItsProgramsFolder) {
-    ScratchFolder folder;
-    VarimuxSession varimux(testServerCommand(), folder.path());
-    varimux.send("err:oops\ncwd\nquit\n");
+    const SessionEnd end = runSession({.server = "echo", .input = "err:oops\ncwd\nquit\n"});
     std::string folderOfProgram = std::filesystem::path(testServerProgram()).parent_path().string();
-    EXPECT_EQ(varimux.finish(), "ready\noops\ncwd=" + folderOfProgram + "\n");
+    EXPECT_EQ(end.output, "ready\noops\ncwd=" + folderOfProgram + "\n");
 }
 
 // By default the server's diagnostics are lines of its output, logged as its lines; given
@@ -118,25 +116,16 @@ TEST(Relay, ServerErrorOutputGoesToThePipeOrToVarimuxsOwn) {
                "oops\n",
                {"ready", "got[after]"}}}) {
         SCOPED_TRACE(c.options);
-        ScratchFolder folder;
-        if (!c.file.empty()) folder.write("own.ini", c.file);
-        VarimuxSession varimux(c.options + "/l run.log " + testServerCommand(), folder.path());
-        // The answer to a later line shows the error was written before it.
-        varimux.send("err:oops\nafter\nquit\n");
-        EXPECT_EQ(varimux.finish(), c.output);
-        EXPECT_EQ(varimux.errors(), c.errors);
-        EXPECT_EQ(logEntries(folder.read("run.log"), '<'), c.serverLines);
+        Session session{.options = c.options + "/l run.log",
+                        .server = "echo",
+                        // The answer to a later line shows the error was written before it.
+                        .input = "err:oops\nafter\nquit\n"};
+        if (!c.file.empty()) session.files = {{"own.ini", c.file}};
+        const SessionEnd end = runSession(session);
+        EXPECT_EQ(end.output, c.output);
+        EXPECT_EQ(end.errors, c.errors);
+        EXPECT_EQ(end.entries('<'), c.serverLines);
     }
-}
-
-TEST(Relay, AServerThatEndsByItselfEndsTheRun) {
-    ScratchFolder folder;
-    VarimuxSession varimux("/l run.log " + testServerCommand("lines one two"), folder.path());
-    EXPECT_EQ(varimux.finish(), "one\ntwo\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
-    Entries events = logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(Entries(events.end() - 3, events.end()),
-              (Entries{"Server closed", "Stopping server communication", "Closing log"}));
 }
 
 // A side that leaves without ending its last line has still said it: the line is relayed
@@ -165,16 +154,15 @@ TEST(Relay, ALastLineWithoutLineEndIsStillALine) {
 // too long by the brackets around it.
 TEST(Relay, ALineLongerThanTheLimitIsCutIntoLinesOfTheLimit) {
     constexpr std::size_t limit = std::size_t(1) << 20;
-    ScratchFolder folder;
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.send(std::string(2 * limit + 10, 'z') + "\nquit\n");
+    const SessionEnd end = runSession({.options = "/l run.log",
+                                       .server = "echo",
+                                       .input = std::string(2 * limit + 10, 'z') + "\nquit\n"});
     std::string echoOfPiece = "got[" + std::string(limit - 4, 'z') + "\nzzzz]\n";
-    EXPECT_TRUE(varimux.finish() == "ready\n" + echoOfPiece + echoOfPiece + "got[zzzzzzzzzz]\n");
+    EXPECT_TRUE(end.output == "ready\n" + echoOfPiece + echoOfPiece + "got[zzzzzzzzzz]\n");
 
-    std::string log = folder.read("run.log");
-    EXPECT_EQ(logEntries(log, '>'), (Entries{std::string(limit, 'z'), std::string(limit, 'z'),
-                                             std::string(10, 'z'), "quit"}));
-    Entries events = logEntries(log, '-');
+    EXPECT_EQ(end.entries('>'), (Entries{std::string(limit, 'z'), std::string(limit, 'z'),
+                                         std::string(10, 'z'), "quit"}));
+    Entries events = end.entries('-');
     EXPECT_EQ(std::count(events.begin(), events.end(),
                          "Line longer than " + std::to_string(limit) +
                              " bytes: cut into lines of that length"),

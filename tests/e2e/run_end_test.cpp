@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,80 +14,116 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-Entries lastEvents(const ScratchFolder& folder, std::size_t count) {
-    Entries events = logEntries(folder.read("run.log"), '-');
+Entries lastOf(const Entries& events, std::size_t count) {
     return Entries(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
                    events.end());
 }
 
-TEST(ClientEnd, ReachesTheServerWhichAnswersAtItsEndOfInput) {
-    ScratchFolder folder;
-    VarimuxSession varimux("/l run.log " + testServerCommand("reverse"), folder.path());
-    varimux.send("c\nb\na\n");
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "a\nb\nc\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
-    EXPECT_EQ(lastEvents(folder, 3),
-              (Entries{"Client closed", "Stopping server communication", "Closing log"}));
+const Entries clientClosed = {"Client closed", "Stopping server communication", "Closing log"};
+
+// Lines of some length, so that they fill the pipes of a server that reads late, and
+// what the echoing server says to them.
+struct ManyLines {
+    std::string sent;
+    std::string echoed = "ready\n";
+};
+
+ManyLines manyLines() {
+    ManyLines lines;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(80, '.');
+        lines.sent += line + "\n";
+        lines.echoed += "got[" + line + "]\n";
+    }
+    return lines;
 }
+
+// How a run ends, as the pipe it replaces would: all of its output arrives, the log
+// closes with the reason, and the status is the server's.
+struct EndCase {
+    const char* name;
+    Session session;
+    std::string output;
+    int status;
+    // The log's last events; none for a run without a log.
+    Entries lastEvents;
+    bool underLoad = false;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<EndCase> endCases() {
+    const ManyLines lines = manyLines();
+    return {
+        {"TheClientsEndReachesTheServerWhichAnswersAtItsEndOfInput",
+         {.options = "/l run.log", .server = "reverse", .input = "c\nb\na\n", .closesInput = true},
+         "a\nb\nc\n",
+         0,
+         clientClosed},
+        // A client that closed its input but still reads is served as a pipe serves it, with
+        // no timer: every line it sent reaches a server that starts reading only after longer
+        // than any grace (they were once dropped after 5 s without progress), and the run
+        // ends with the server's status.
+        {"EveryLineReachesAServerThatReadsLate",
+         {.options = "/l run.log", .server = "late", .input = lines.sent, .closesInput = true},
+         lines.echoed,
+         0,
+         clientClosed,
+         true},
+        // What the server writes after the client closed arrives however long the server
+        // takes (it was once lost after the stop's grace, with status 0), and its status is
+        // the run's. The grace is short here; the late reader above outlasts the default one.
+        {"ALateAnswerArrivesAndTheServersStatusIsTheRuns",
+         {.options = "/l run.log",
+          .server = "echo",
+          .input = "late-exit:1500:3\n",
+          .closesInput = true,
+          .files = {{"Varimux.ini", "[Varimux]\nStopGrace := 300\n"}}},
+         "ready\nlate\n",
+         3,
+         clientClosed,
+         true},
+        {"VarimuxExitsWithTheServersStatus",
+         {.server = "echo", .input = "exit:7\n"},
+         "ready\n",
+         7,
+         {}},
+        {"AServerThatEndsByItselfEndsTheRun",
+         {.options = "/l run.log", .server = "lines one two"},
+         "one\ntwo\n",
+         0,
+         {"Server closed", "Stopping server communication", "Closing log"}},
+    };
+}
+
+class RunEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEnd, EndsAsThePipeItReplaces) {
+    const EndCase& c = GetParam();
+    std::optional<BusyLoops> load;
+    if (c.underLoad) load.emplace();
+    const SessionEnd end = runSession(c.session);
+    EXPECT_EQ(end.output, c.output);
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(lastOf(end.entries('-'), c.lastEvents.size()), c.lastEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEnd, testing::ValuesIn(endCases()),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ClientEnd, WhatTheServerWritesAfterTheClientClosedArrivesEveryTime) {
     BusyLoops load;
     for (int run = 0; run < 200; ++run) {
-        ScratchFolder folder;
-        VarimuxSession varimux(testServerCommand(), folder.path());
-        varimux.send("a\nb\nquit\n");
-        varimux.closeInput();
-        ASSERT_EQ(varimux.finish(), "ready\ngot[a]\ngot[b]\n")
-            << "run " << run << ", standard error: " << varimux.errors();
+        const SessionEnd end =
+            runSession({.server = "echo", .input = "a\nb\nquit\n", .closesInput = true});
+        ASSERT_EQ(end.output, "ready\ngot[a]\ngot[b]\n")
+            << "run " << run << ", standard error: " << end.errors;
     }
-}
-
-// A client that closed its input but still reads is served as a pipe serves it, with no
-// timer: every line it sent reaches a server that starts reading only after longer than
-// any grace (they were once dropped after 5 s without progress), and the run ends with
-// the server's status.
-TEST(ClientEnd, EveryLineReachesAServerThatReadsLate) {
-    BusyLoops load;
-    ScratchFolder folder;
-    VarimuxSession varimux("/l run.log " + testServerCommand("late"), folder.path());
-    std::string lines;
-    std::string expected = "ready\n";
-    for (int i = 0; i < 2000; ++i) {
-        const std::string line = "line " + std::to_string(i) + std::string(80, '.');
-        lines += line + "\n";
-        expected += "got[" + line + "]\n";
-    }
-    varimux.send(lines);
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), expected);
-    EXPECT_EQ(varimux.exitCode(), 0);
-    EXPECT_EQ(lastEvents(folder, 3),
-              (Entries{"Client closed", "Stopping server communication", "Closing log"}));
-}
-
-// What the server writes after the client closed arrives however long the server takes
-// (it was once lost after the stop's grace, with status 0), and its status is the run's.
-// The grace is short here; the late reader above outlasts the default one.
-TEST(ClientEnd, ALateAnswerArrivesAndTheServersStatusIsTheRuns) {
-    BusyLoops load;
-    ScratchFolder folder;
-    folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.send("late-exit:1500:3\n");
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "ready\nlate\n");
-    EXPECT_EQ(varimux.exitCode(), 3);
-    EXPECT_EQ(lastEvents(folder, 3),
-              (Entries{"Client closed", "Stopping server communication", "Closing log"}));
-}
-
-TEST(ServerEnd, VarimuxExitsWithTheServersStatus) {
-    ScratchFolder folder;
-    VarimuxSession varimux(testServerCommand(), folder.path());
-    varimux.send("exit:7\n");
-    EXPECT_EQ(varimux.finish(), "ready\n");
-    EXPECT_EQ(varimux.exitCode(), 7);
 }
 
 }  // namespace

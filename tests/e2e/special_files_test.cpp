@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "varimux_session.h"
@@ -15,18 +16,16 @@ TEST(SpecialFiles, AFifoHoldsUpNothing) {
     ScratchFolder folder;
     ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
     folder.write("Varimux.ini", "[Server2Client]\ngot[menu] := <readfile> fifo\n");
-    {
-        VarimuxSession varimux("/t fifo " + testServerCommand("lines done"), folder.path());
-        EXPECT_EQ(varimux.finish(), "done\n");
-        EXPECT_EQ(varimux.errors(),
-                  "varimux: fifo: cannot be read (Not a regular file), so no rules are loaded.\n");
-    }
-    {
-        VarimuxSession varimux("/l fifo " + testServerCommand("lines done"), folder.path());
-        EXPECT_EQ(varimux.finish(), "done\n");
-        EXPECT_EQ(varimux.errors(),
-                  "varimux: the log fifo cannot be opened (Not a regular file), so this run "
-                  "keeps no log.\n");
+    for (const auto& [options, told] :
+         {std::pair<std::string, std::string>{
+              "/t fifo",
+              "varimux: fifo: cannot be read (Not a regular file), so no rules are loaded.\n"},
+          {"/l fifo",
+           "varimux: the log fifo cannot be opened (Not a regular file), so this run keeps no "
+           "log.\n"}}) {
+        const SessionEnd end = runSession({.options = options, .server = "lines done"}, folder);
+        EXPECT_EQ(end.output, "done\n") << options;
+        EXPECT_EQ(end.errors, told);
     }
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
     varimux.waitForOutput("ready\n");

@@ -24,11 +24,10 @@ TEST(Startup, WithoutACommandLineOnlyTheUsageIsPrinted) {
     // usage on standard error and exit status 2 (see options_streams_test.cpp).
     for (const char* arguments : {"", "/l some.log /d 1", "--"}) {
         ScratchFolder folder;
-        VarimuxSession varimux(arguments, folder.path());
-        std::string output = varimux.finish();
-        EXPECT_EQ(output.substr(0, 12), "Varimux. 1.7") << arguments;
-        EXPECT_EQ(output.substr(output.find('\n') + 1), usage) << arguments;
-        EXPECT_EQ(varimux.exitCode(), 0);
+        const SessionEnd end = runSession({.options = arguments}, folder);
+        EXPECT_EQ(end.output.substr(0, 12), "Varimux. 1.7") << arguments;
+        EXPECT_EQ(end.output.substr(end.output.find('\n') + 1), usage) << arguments;
+        EXPECT_EQ(end.status, 0);
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "some.log"));
     }
 }
@@ -38,8 +37,7 @@ TEST(Startup, TheTranslationFileCanNameTheServerAndOverridesTheOptions) {
     folder.write("rules.ini", "[varimux]\nCommandLine := " +
                                   asTranslationValue(testServerCommand("lines from-file")) +
                                   "\nLog := file.log\n");
-    VarimuxSession varimux("/t rules.ini /l option.log", folder.path());
-    EXPECT_EQ(varimux.finish(), "from-file\n");
+    EXPECT_EQ(runSession({.options = "/t rules.ini /l option.log"}, folder).output, "from-file\n");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "file.log"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "option.log"));
 }
@@ -61,13 +59,13 @@ TEST(Startup, ATranslationFileThatCannotBeReadIsToldAndTheRunGoesOn) {
         ScratchFolder folder;
         std::filesystem::create_directory(folder.path() / "folder");
         if (c.told == "Varimux.ini") std::filesystem::create_directory(folder.path() / c.told);
-        VarimuxSession varimux(c.arguments + " " + testServerCommand("lines done"), folder.path());
-        EXPECT_EQ(varimux.finish(), "done\n");
-        EXPECT_EQ(varimux.exitCode(), 0);
+        const SessionEnd end = runSession({.options = c.arguments, .server = "lines done"}, folder);
+        EXPECT_EQ(end.output, "done\n");
+        EXPECT_EQ(end.status, 0);
         if (c.told.empty()) {
-            EXPECT_EQ(varimux.errors(), "");
+            EXPECT_EQ(end.errors, "");
         } else {
-            expectTold(varimux.errors(), "varimux: " + c.told + ": cannot be read (",
+            expectTold(end.errors, "varimux: " + c.told + ": cannot be read (",
                        "), so no rules are loaded.\n");
         }
     }
@@ -122,31 +120,31 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "Translation file: other.ini\n" +
                    summary("2 rules"),  // the unknown header's pair joins the section above
                1}}) {
-        ScratchFolder folder;
-        folder.write(c.arguments == "--check" ? "Varimux.ini" : "other.ini", c.file);
-        VarimuxSession varimux(c.arguments, folder.path());
-        EXPECT_EQ(varimux.finish(), c.output);
-        EXPECT_EQ(varimux.errors(), c.told);
-        EXPECT_EQ(varimux.exitCode(), c.exitCode);
+        const SessionEnd end = runSession(
+            {.options = c.arguments,
+             .files = {{c.arguments == "--check" ? "Varimux.ini" : "other.ini", c.file}}});
+        EXPECT_EQ(end.output, c.output);
+        EXPECT_EQ(end.errors, c.told);
+        EXPECT_EQ(end.status, c.exitCode);
     }
 }
 
 // The check shows what a run would do, and flags what a run would find missing only once
 // it had started: the program, a file a rule reads or copies, the working folder.
 TEST(Startup, CheckFlagsWhatARunWouldMiss) {
-    ScratchFolder folder;
-    folder.write("here.txt", "x\n");
-    folder.write("rules.ini",
-                 "[Varimux]\nCommandLine := nothere-program -x\nPriority := urgent\n"
-                 "[Client2Server]\nmenu := <readfile> menu.txt\nfound := <readfile> here.txt\n"
-                 "save := <copy> saved.txt game.txt\ntag := <readfile> <string1>\n");
-    VarimuxSession varimux("--check -w nowhere rules.ini", folder.path());
-    const std::string out = varimux.finish();
+    const SessionEnd end = runSession(
+        {.options = "--check -w nowhere rules.ini",
+         .files = {{"here.txt", "x\n"},
+                   {"rules.ini",
+                    "[Varimux]\nCommandLine := nothere-program -x\nPriority := urgent\n"
+                    "[Client2Server]\nmenu := <readfile> menu.txt\nfound := <readfile> here.txt\n"
+                    "save := <copy> saved.txt game.txt\ntag := <readfile> <string1>\n"}}});
+    const std::string& out = end.output;
     EXPECT_NE(out.find("\n  Priority := (none: 'urgent' is no priority word, so the server "
                        "follows Varimux)\n"),
               std::string::npos)
         << out;
-    const std::string errors = varimux.errors();
+    const std::string& errors = end.errors;
     const std::string unknownWord =
         "varimux: rules.ini, line 3: the priority 'urgent' is no priority word (low, normal, "
         "high), so the server follows Varimux's own priority.\n"
@@ -158,7 +156,7 @@ TEST(Startup, CheckFlagsWhatARunWouldMiss) {
         "varimux: the rule 'save' copies with <copy> game.txt, which does not exist.\n";
     EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), rules.size())), rules)
         << errors;
-    EXPECT_EQ(varimux.exitCode(), 1);
+    EXPECT_EQ(end.status, 1);
 }
 
 // The failure's log entry names the server and ends with the system's reason, whose
@@ -185,12 +183,10 @@ TEST(Startup, AServerThatCannotStartIsAFailure) {
         {"\"   \"", {"Starting server: ", "Error starting server program "}},
     };
     for (const Case& test : cases) {
-        ScratchFolder folder;
-        VarimuxSession varimux("/l run.log " + test.arguments, folder.path());
-        EXPECT_EQ(varimux.finish(), "Error starting server program.\n");
-        EXPECT_EQ(varimux.exitCode(), 1);
-        EXPECT_EQ(withoutReasons(logEntries(folder.read("run.log"), '-')), test.events)
-            << test.arguments;
+        const SessionEnd end = runSession({.options = "/l run.log " + test.arguments});
+        EXPECT_EQ(end.output, "Error starting server program.\n");
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(withoutReasons(end.entries('-')), test.events) << test.arguments;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "varimux_session.h"
@@ -65,9 +66,6 @@ const Line lines[] = {
 
 TEST(Translate, ShowsWhatEachLineComesToWithoutRunningAnything) {
     for (const char* side : {"client", "server"}) {
-        ScratchFolder folder;
-        folder.write("rules.ini", rules);
-        folder.write("moves.txt", "e2e4\n; a comment\n\nd2d4\n");
         std::string input;
         std::string report;
         for (const Line& line : lines) {
@@ -75,57 +73,82 @@ TEST(Translate, ShowsWhatEachLineComesToWithoutRunningAnything) {
             input += line.received + "\n";
             report += std::string(side) + ": " + line.received + "\n" + line.report;
         }
-        VarimuxSession varimux(std::string("--translate ") + side + " rules.ini", folder.path());
-        varimux.send(input);
-        varimux.closeInput();
-        EXPECT_EQ(varimux.finish(), report) << side;
-        EXPECT_EQ(varimux.errors(), "") << side;
-        EXPECT_EQ(varimux.exitCode(), 0) << side;
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "run.log")) << side;
+        ScratchFolder folder;
+        const SessionEnd end = runSession(
+            {.options = std::string("--translate ") + side + " rules.ini",
+             .input = input,
+             .closesInput = true,
+             .files = {{"rules.ini", rules}, {"moves.txt", "e2e4\n; a comment\n\nd2d4\n"}}},
+            folder);
+        EXPECT_EQ(end.output, report) << side;
+        EXPECT_EQ(end.errors, "") << side;
+        EXPECT_EQ(end.status, 0) << side;
+        EXPECT_FALSE(end.log.has_value()) << side;
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "copy.txt")) << side;
     }
 }
 
-// Lines that no rule, answer or action can touch are reported one by one too, not passed
-// on as a read the relay would send unchanged.
-TEST(Translate, ReportsLinesNothingChanges) {
-    ScratchFolder folder;
-    folder.write("rules.ini", rules);
-    VarimuxSession varimux("--translate client rules.ini", folder.path());
-    varimux.send("plain\nwords\n");
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(),
-              "client: plain\n  to server: plain\nclient: words\n  to server: words\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
+// What a request to translate says on each output, and its status.
+struct ReportCase {
+    const char* name;
+    Session session;
+    std::string output;
+    std::string errors;
+    int status;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(Translate, WithoutAKnownSideItIsAUsageError) {
-    for (const char* arguments : {"--translate", "--translate both rules.ini"}) {
-        ScratchFolder folder;
-        VarimuxSession varimux(arguments, folder.path());
-        EXPECT_EQ(varimux.finish(), "") << arguments;
-        EXPECT_EQ(varimux.errors(),
-                  "varimux: --translate needs the side the lines come from: client or server.\n"
-                  "Usage: varimux --translate client|server [file]\n")
-            << arguments;
-        EXPECT_EQ(varimux.exitCode(), 2) << arguments;
-    }
+const std::string usageError =
+    "varimux: --translate needs the side the lines come from: client or server.\n"
+    "Usage: varimux --translate client|server [file]\n";
+
+const ReportCase reportCases[] = {
+    // Lines that no rule, answer or action can touch are reported one by one too, not
+    // passed on as a read the relay would send unchanged.
+    {"ReportsLinesNothingChanges",
+     {.options = "--translate client rules.ini",
+      .input = "plain\nwords\n",
+      .closesInput = true,
+      .files = {{"rules.ini", rules}}},
+     "client: plain\n  to server: plain\nclient: words\n  to server: words\n",
+     "",
+     0},
+    {"WithoutASideItIsAUsageError", {.options = "--translate"}, "", usageError, 2},
+    {"WithAnUnknownSideItIsAUsageError",
+     {.options = "--translate both rules.ini"},
+     "",
+     usageError,
+     2},
+    // The file loads as a run loads it: its warnings go to standard error, the report
+    // still to standard output.
+    {"TellsTheWarningsOfTheFile",
+     {.options = "--translate client rules.ini",
+      .input = "hello\n",
+      .closesInput = true,
+      .files = {{"rules.ini", "[Client2Server]\nhello:=bonjour\n"}}},
+     "client: hello\n  rule: hell := bonjour\n  to server: bonjouro\n",
+     "varimux: rules.ini, line 2: no blank stands before ':=', so its last character is lost "
+     "and the key reads 'hell'.\n",
+     0},
+};
+
+class TranslateReport : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(TranslateReport, SaysWhatItShould) {
+    const ReportCase& c = GetParam();
+    const SessionEnd end = runSession(c.session);
+    EXPECT_EQ(end.output, c.output);
+    EXPECT_EQ(end.errors, c.errors);
+    EXPECT_EQ(end.status, c.status);
 }
 
-// The file loads as a run loads it: its warnings go to standard error, the report still
-// to standard output.
-TEST(Translate, TellsTheWarningsOfTheFile) {
-    ScratchFolder folder;
-    folder.write("rules.ini", "[Client2Server]\nhello:=bonjour\n");
-    VarimuxSession varimux("--translate client rules.ini", folder.path());
-    varimux.send("hello\n");
-    varimux.closeInput();
-    EXPECT_EQ(varimux.finish(), "client: hello\n  rule: hell := bonjour\n  to server: bonjouro\n");
-    EXPECT_EQ(varimux.errors(),
-              "varimux: rules.ini, line 2: no blank stands before ':=', so its last character "
-              "is lost and the key reads 'hell'.\n");
-    EXPECT_EQ(varimux.exitCode(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TranslateReport, testing::ValuesIn(reportCases),
+                         [](const testing::TestParamInfo<ReportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -116,6 +117,35 @@ std::string VarimuxSession::finish() {
     int ended = client.finish(exitPatience);
     if (ended >= 0) code = ended;
     return client.output();
+}
+
+std::vector<std::string> SessionEnd::entries(char mark) const {
+    return log ? logEntries(*log, mark) : std::vector<std::string>();
+}
+
+SessionEnd runSession(const Session& session, const ScratchFolder& folder) {
+    for (const auto& [name, contents] : session.files)
+        folder.write(name, contents);
+    std::vector<std::string> arguments = varimux::testing::splitWords(session.options);
+    arguments.insert(arguments.end(), session.words.begin(), session.words.end());
+    if (!session.server.empty()) {
+        for (std::string& word : varimux::testing::splitWords(testServerCommand(session.server)))
+            arguments.push_back(std::move(word));
+    }
+    VarimuxSession varimux(arguments, folder.path());
+    if (!session.input.empty()) varimux.send(session.input);
+    if (session.closesInput) varimux.closeInput();
+    SessionEnd end;
+    end.output = varimux.finish();
+    end.errors = varimux.errors();
+    end.status = varimux.exitCode();
+    if (fs::exists(folder.path() / "run.log")) end.log = folder.read("run.log");
+    return end;
+}
+
+SessionEnd runSession(const Session& session) {
+    ScratchFolder folder;
+    return runSession(session, folder);
 }
 
 }  // namespace e2e

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch_folder.h"
@@ -60,5 +62,39 @@ class VarimuxSession {
     varimux::testing::TestClient client;
     int code = -1;
 };
+
+// A run of the shape most tests share, as a row of a table: files in the folder, Varimux
+// started with the options, the words and the scripted server in a mode, the client's
+// input sent at once, and the run left to end by itself.
+struct Session {
+    // Split at blanks, as VarimuxSession splits its arguments.
+    std::string options{};
+    // After the options, each passed as it is.
+    std::vector<std::string> words{};
+    // The scripted server's mode; no server on the command line when empty.
+    std::string server{};
+    std::string input{};
+    // As a client that has said everything; otherwise the input stays open to the end.
+    bool closesInput = false;
+    // Written to the folder first, as (name, contents).
+    std::vector<std::pair<std::string, std::string>> files{};
+};
+
+// What the run left behind.
+struct SessionEnd {
+    std::string output;
+    std::string errors;
+    int status = -1;
+    // run.log as the run left it; none when there is no such file.
+    std::optional<std::string> log;
+
+    // The log's entries with one mark (see logEntries); none without a log.
+    std::vector<std::string> entries(char mark) const;
+};
+
+// Runs session in folder, which may hold more files the session needs.
+SessionEnd runSession(const Session& session, const ScratchFolder& folder);
+// The same in a folder of its own.
+SessionEnd runSession(const Session& session);
 
 }  // namespace e2e

@@ -26,8 +26,9 @@ constexpr auto patience = std::chrono::seconds(20);
 // it takes whole lines of a read as they are, those as "T:<bytes>".
 class RecordingSink : public LineSink {
   public:
-    explicit RecordingSink(std::string stopLine = {}, bool takesWholeLines = false)
-        : stopLine(std::move(stopLine)), takesWholeLines(takesWholeLines) {}
+    // Set before the reader starts.
+    void endReadingAt(std::string line) { stopLine = std::move(line); }
+    void takeWholeLines() { takesWholeLines = true; }
 
     std::size_t beginRead(std::string_view read) override {
         std::size_t taken = takesWholeLines ? read.rfind('\n') + 1 : 0;
@@ -80,7 +81,7 @@ class RecordingSink : public LineSink {
 
   private:
     std::string stopLine;
-    bool takesWholeLines;
+    bool takesWholeLines = false;
     std::mutex lock;
     std::condition_variable changed;
     Lines lines;
@@ -101,21 +102,32 @@ struct Pipe {
     }
 };
 
-void attach(LineReader& reader, RecordingSink& sink, const Pipe& pipe) {
-    reader.setHandle(pipe.readEnd.get());
-    reader.setSink(&sink);
-    reader.setOnEnded([&sink] { sink.ended(); });
-}
+// A reader of a pipe the test writes, whose lines go to a sink that records them.
+class LineReading : public ::testing::Test {
+  protected:
+    // The reader takes the pipe's lines to the recording sink, or to another one, and tells
+    // the recording sink when it ends; false when it did not start.
+    bool startReading() { return startReading(sink); }
+    bool startReading(LineSink& to) {
+        reader.setHandle(pipe.readEnd.get());
+        reader.setSink(&to);
+        reader.setOnEnded([this] { sink.ended(); });
+        return reader.start();
+    }
+    // The reader's thread uses the sinks, so it ends before they go, whatever the test did.
+    void TearDown() override { reader.stop(); }
+
+    Pipe pipe;
+    RecordingSink sink;
+    LineReader reader;
+};
 
 // A sink may take a read's whole lines as they are; the line an earlier read began is
 // finished first, and what the sink did not take is cut as usual, all in stream order;
 // the end of the input ends one more batch.
-TEST(LineReader, FinishesTheBegunLineBeforeTheSinkTakesWholeLines) {
-    Pipe pipe;
-    RecordingSink sink({}, true);
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, FinishesTheBegunLineBeforeTheSinkTakesWholeLines) {
+    sink.takeWholeLines();
+    ASSERT_TRUE(startReading());
     std::size_t batches = 0;
     for (const char* piece : {"ab\ncd", "ef\ngh\nij", "\n"}) {
         ASSERT_TRUE(pipe.write(piece));
@@ -132,12 +144,8 @@ TEST(LineReader, FinishesTheBegunLineBeforeTheSinkTakesWholeLines) {
 }
 
 // The unfinished tail was once dropped; now the side's last words count as a line.
-TEST(LineReader, DeliversLinesInOrderAndTheUnfinishedTailAtTheEnd) {
-    Pipe pipe;
-    RecordingSink sink;
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, DeliversLinesInOrderAndTheUnfinishedTailAtTheEnd) {
+    ASSERT_TRUE(startReading());
 
     Lines expected;
     std::string bytes;
@@ -161,12 +169,8 @@ TEST(LineReader, DeliversLinesInOrderAndTheUnfinishedTailAtTheEnd) {
 
 // A side that never ends its line is handed over in pieces of the limit, so its memory
 // stays bounded.
-TEST(LineReader, CutsALineWithoutEndIntoPiecesOfTheLimit) {
-    Pipe pipe;
-    RecordingSink sink;
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, CutsALineWithoutEndIntoPiecesOfTheLimit) {
+    ASSERT_TRUE(startReading());
     std::thread writer([&] {
         pipe.write(std::string(2 * maxLineLength + 10, 'z'));
         pipe.writeEnd.reset();
@@ -181,12 +185,8 @@ TEST(LineReader, CutsALineWithoutEndIntoPiecesOfTheLimit) {
     EXPECT_TRUE(reader.stop());
 }
 
-TEST(LineReader, EndOfBatchFollowsTheLinesOfARead) {
-    Pipe pipe;
-    RecordingSink sink;
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, EndOfBatchFollowsTheLinesOfARead) {
+    ASSERT_TRUE(startReading());
 
     ASSERT_TRUE(pipe.write("x\ny\n"));
     ASSERT_TRUE(sink.waitFor([](const std::vector<std::string>& events) {
@@ -199,12 +199,9 @@ TEST(LineReader, EndOfBatchFollowsTheLinesOfARead) {
     EXPECT_TRUE(reader.stop());
 }
 
-TEST(LineReader, HandlerFalseEndsTheReader) {
-    Pipe pipe;
-    RecordingSink sink("stop");
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, HandlerFalseEndsTheReader) {
+    sink.endReadingAt("stop");
+    ASSERT_TRUE(startReading());
 
     ASSERT_TRUE(pipe.write("a\nstop\nb\n"));
     ASSERT_TRUE(sink.waitForEnd());
@@ -218,12 +215,8 @@ TEST(LineReader, HandlerFalseEndsTheReader) {
     EXPECT_TRUE(reader.stop());
 }
 
-TEST(LineReader, StopWakesAReaderBlockedOnAQuietPipe) {
-    Pipe pipe;
-    RecordingSink sink;
-    LineReader reader;
-    attach(reader, sink, pipe);
-    ASSERT_TRUE(reader.start());
+TEST_F(LineReading, StopWakesAReaderBlockedOnAQuietPipe) {
+    ASSERT_TRUE(startReading());
     // A stop is no end of input: the unfinished line is not handed over.
     ASSERT_TRUE(pipe.write("first\nunfinished"));
     ASSERT_TRUE(
@@ -274,34 +267,30 @@ class HeldSink : public LineSink {
     Lines lines;
 };
 
+class SlowSinkReading : public LineReading {
+  protected:
+    HeldSink held;
+};
+
 // Lines already read are data: a stop cancels only the read, and waits, however long
 // the sink takes, for every line of the read to be handed on.
-TEST(LineReader, AStopWaitsForEveryLineAlreadyReadHoweverSlowTheSink) {
-    Pipe pipe;
-    HeldSink sink;
-    LineReader reader;
-    reader.setHandle(pipe.readEnd.get());
-    reader.setSink(&sink);
-    ASSERT_TRUE(reader.start());
+TEST_F(SlowSinkReading, AStopWaitsForEveryLineAlreadyReadHoweverSlowTheSink) {
+    ASSERT_TRUE(startReading(held));
     ASSERT_TRUE(pipe.write("one\ntwo\nthree\nhalf"));
-    sink.waitUntilEntered();
-    std::thread releaser([&sink] {
+    held.waitUntilEntered();
+    std::thread releaser([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        sink.release();
+        held.release();
     });
     EXPECT_TRUE(reader.stop());
     releaser.join();
-    EXPECT_EQ(sink.takeLines(), (Lines{"one", "two", "three"}));
+    EXPECT_EQ(held.takeLines(), (Lines{"one", "two", "three"}));
 }
 
-TEST(LineReader, StartsAgainOnlyAfterStop) {
-    Pipe first;
-    RecordingSink sink;
-    LineReader reader;
-    attach(reader, sink, first);
-    ASSERT_TRUE(reader.start());
-    ASSERT_TRUE(first.write("one\n"));
-    first.writeEnd.reset();
+TEST_F(LineReading, StartsAgainOnlyAfterStop) {
+    ASSERT_TRUE(startReading());
+    ASSERT_TRUE(pipe.write("one\n"));
+    pipe.writeEnd.reset();
     ASSERT_TRUE(sink.waitForEnd());
 
     // Ended but not stopped: start leaves the old thread in place and reads nothing.
