@@ -94,8 +94,10 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
                                          rules.maxTextSize, listener, &written);
     if (result.tooLong) return dropped(LineFate::Drop::tooLong);
     if (result.dropped) return dropped(LineFate::Drop::emptied);
+    // The rules may have written an answer's key that the received line did not hold.
+    constexpr bool answersMayMatch = true;
     if (text.empty()) {
-        send(text, keys.answers);
+        send(text, answersMayMatch);
         return fate;
     }
     RequestedAction action = requestedAction(text, written);
@@ -117,7 +119,7 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
         fate.action = action;
         return fate;
     }
-    sendLines(text, keys.answers);
+    sendLines(text, answersMayMatch);
     return fate;
 }
 

@@ -41,13 +41,17 @@ TEST_P(LineFateTest, DecidesWhatBecomesOfTheLine) {
     const FateCase& c = GetParam();
     const TranslationTable rules = tableOf(c.rules, true);
     const TranslationTable answers = tableOf(c.answers, true);
-    LineDecider decider({.logMark = clientMark,
-                         .rules = rules,
-                         .answers = answers,
-                         .stringTagsPresent = true,
-                         .serverActions = c.serverActions,
-                         .maxTextSize = 1000});
-    const LineFate& fate = decider.decide(c.line, LineEnd::lineFeed, false);
+    const LineRules lineRules{.logMark = clientMark,
+                              .rules = rules,
+                              .answers = answers,
+                              .stringTagsPresent = true,
+                              .serverActions = c.serverActions,
+                              .maxTextSize = 1000};
+    LineDecider decider(lineRules);
+    // Decided as the handler decides it: with what a scan of the read proves.
+    ReadScan scan;
+    scan.begin(lineRules, c.line);
+    const LineFate& fate = decider.decide(c.line, LineEnd::lineFeed, false, scan.forLine(c.line));
     EXPECT_EQ(fate.action.kind, c.action);
     EXPECT_EQ(fate.action.rest, c.rest);
     Sent sent = {};
@@ -136,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .line = "ping|pass",
                  .sent = {{true, "pong"}, {false, "pass"}},
                  .answers = {{"ping", "pong"}}},
+        FateCase{.name = "RuleWritesAnAnswersKeyTheLineDidNotHold",
+                 .rules = {{"b", "\na"}},
+                 .line = "bx",
+                 .sent = {{true, "a"}},
+                 .answers = {{"ax", "a"}}},
         FateCase{.name = "EmptiedLine",
                  .rules = {{"secret", ""}},
                  .line = "secret",
