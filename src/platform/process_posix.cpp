@@ -79,7 +79,7 @@ struct Pipe {
     }
 };
 
-// What the forked child tells its parent through the report pipe, which closes unread
+// What the child tells its parent through the report pipe, which closes unread
 // when the exec succeeds.
 struct ChildReport {
     enum Kind : int { priorityRefused, startFailed } kind;
@@ -96,7 +96,7 @@ void report(int reportPipe, ChildReport::Kind kind) {
     ::_exit(127);
 }
 
-// The descriptors a child could have: those from 0 up to the limit. Read before the fork,
+// The descriptors a child could have: those from 0 up to the limit. Read before the start,
 // since the child may make only async-signal-safe calls.
 int descriptorLimit() {
     struct rlimit limit {};
@@ -118,10 +118,22 @@ void closeOnExecFrom3(int limit) {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void becomeChild(int input, int output, int error, int failureReport, int descriptors,
-                              const char* directory, int nice, const char* program,
-                              char* const* arguments) {
+// Everything the child needs, made ready before it starts: between the start and the
+// exec the child may make only async-signal-safe calls.
+struct ChildSetup {
+    int input;
+    int output;
+    int error;
+    int failureReport;
+    int descriptors;
+    const char* directory;
+    int nice;
+    const char* program;
+    char* const* arguments;
+};
+
+// Runs in the child, on the parent's memory until the exec (see startChild).
+[[noreturn]] void becomeChild(const ChildSetup& setup) {
     // A process group of its own, not a session: the terminal's Ctrl+C reaches Varimux's
     // foreground group alone, and Varimux passes it on with killpg. The cost of staying in
     // Varimux's session: the server can still open /dev/tty, where reading (and, with
@@ -129,25 +141,44 @@ void closeOnExecFrom3(int limit) {
     // the terminal reaches only the foreground group, so the server learns of it through
     // Varimux. The spawn returns only after the exec, so no signal is passed before this.
     ::setpgid(0, 0);
+    // Every signal is still blocked here, so no disposition can run before it is reset;
+    // the server starts with all of them at their defaults and none blocked.
     sigset_t none;
     sigemptyset(&none);
     for (int signal = 1; signal < NSIG; ++signal)
         ::signal(signal, SIG_DFL);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (::setpriority(PRIO_PROCESS, 0, nice) != 0)
-        report(failureReport, ChildReport::priorityRefused);
+    if (::setpriority(PRIO_PROCESS, 0, setup.nice) != 0)
+        report(setup.failureReport, ChildReport::priorityRefused);
     // Varimux's own standard error is already the child's: dup2 of a descriptor onto
     // itself changes nothing.
-    if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-        ::dup2(error, STDERR_FILENO) < 0) {
-        reportFailure(failureReport);
+    if (::dup2(setup.input, STDIN_FILENO) < 0 || ::dup2(setup.output, STDOUT_FILENO) < 0 ||
+        ::dup2(setup.error, STDERR_FILENO) < 0) {
+        reportFailure(setup.failureReport);
     }
-    closeOnExecFrom3(descriptors);
+    closeOnExecFrom3(setup.descriptors);
     // A server in some other folder than the one asked for would read and write the
     // wrong files: the start fails instead, as CreateProcess's does.
-    if (directory != nullptr && ::chdir(directory) != 0) reportFailure(failureReport);
-    ::execv(program, arguments);
-    reportFailure(failureReport);
+    if (setup.directory != nullptr && ::chdir(setup.directory) != 0)
+        reportFailure(setup.failureReport);
+    ::execv(setup.program, setup.arguments);
+    reportFailure(setup.failureReport);
+}
+
+// vfork, not fork: the child borrows Varimux's memory until its exec instead of copying
+// its page tables and then faulting on every page either side writes, which made the
+// start of a run several times dearer than the server's own. The parent's signals stay
+// blocked meanwhile, so no signal is taken in the child on the parent's stack.
+pid_t startChild(const ChildSetup& setup) {
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = ::vfork();
+    if (pid == 0) becomeChild(setup);
+    const int startError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = startError;
+    return pid;
 }
 
 }  // namespace
@@ -191,18 +222,19 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
 
-    int descriptors = descriptorLimit();
-    pid_t pid = ::fork();
+    const int output = static_cast<int>(fromChild.writeEnd.get());
+    const pid_t pid = startChild({.input = static_cast<int>(toChild.readEnd.get()),
+                                  .output = output,
+                                  .error = request.ownStandardError ? STDERR_FILENO : output,
+                                  .failureReport = static_cast<int>(failure.writeEnd.get()),
+                                  .descriptors = descriptorLimit(),
+                                  .directory = directory,
+                                  .nice = nice,
+                                  .program = request.program.c_str(),
+                                  .arguments = arguments.data()});
     if (pid < 0) {
         child.error = lastError();
         return child;
-    }
-    if (pid == 0) {
-        const int output = static_cast<int>(fromChild.writeEnd.get());
-        becomeChild(static_cast<int>(toChild.readEnd.get()), output,
-                    request.ownStandardError ? STDERR_FILENO : output,
-                    static_cast<int>(failure.writeEnd.get()), descriptors, directory, nice,
-                    request.program.c_str(), arguments.data());
     }
     failure.writeEnd.reset();
     ChildReport said;
