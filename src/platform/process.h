@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -36,6 +37,10 @@ struct SpawnRequest {
     // lines it sends; false: into the pipe of its output, among them.
     bool ownStandardError = false;
 };
+
+// What the pipe of the server's output is asked to hold: a server that writes fast runs
+// ahead by this much, and Varimux takes many of its blocks per wake-up instead of one.
+inline constexpr std::size_t serverOutputPipeBytes = 1 << 20;
 
 // Starts the child in a process group of its own, without a console, with pipes on its
 // standard handles (or Varimux's standard error on its own, when asked) and nothing else

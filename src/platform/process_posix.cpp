@@ -218,6 +218,11 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
         child.error = pipe->open();
         if (child.error) return child;
     }
+#ifdef F_SETPIPE_SZ
+    // Past the system's limit for one pipe, or the user's for all, the pipe keeps its
+    // size: slower, never wrong.
+    ::fcntl(static_cast<int>(fromChild.readEnd.get()), F_SETPIPE_SZ, int{serverOutputPipeBytes});
+#endif
     int nice = niceForPriority(request.priorityClass, request.threadPriority);
     const char* directory =
         request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();

@@ -78,11 +78,12 @@ class SavedStandardHandles {
     HANDLE error;
 };
 
-// A pipe whose ends a child inherits; Varimux keeps a private copy of one of them.
-bool createInheritablePipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
+// A pipe whose ends a child inherits; Varimux keeps a private copy of one of them. The
+// size is a hint to the system; 0 takes its default.
+bool createInheritablePipe(OwnedHandle& readEnd, OwnedHandle& writeEnd, DWORD bytes = 0) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE ends[2];
-    if (!::CreatePipe(&ends[0], &ends[1], &inheritable, 0)) return false;
+    if (!::CreatePipe(&ends[0], &ends[1], &inheritable, bytes)) return false;
     readEnd.reset(fromWin32(ends[0]));
     writeEnd.reset(fromWin32(ends[1]));
     return true;
@@ -126,7 +127,7 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     };
 
     OwnedHandle outputRead, childOutput;
-    if (!createInheritablePipe(outputRead, childOutput)) return failed();
+    if (!createInheritablePipe(outputRead, childOutput, serverOutputPipeBytes)) return failed();
     if (!::SetStdHandle(STD_OUTPUT_HANDLE, toWin32(childOutput.get()))) return failed();
     if (!keepPrivately(outputRead, child.stdoutRead)) return failed();
 

@@ -6,8 +6,10 @@
 namespace varimux {
 
 namespace {
-constexpr std::size_t readSize = 65536;
-}
+// A quarter of what the server's pipe holds: a fast server's blocks come several to a
+// read, and each wake-up pays for more of them.
+constexpr std::size_t readSize = 1 << 18;
+}  // namespace
 
 LineReader::~LineReader() {
     stop();
