@@ -112,8 +112,8 @@ std::vector<EndCase> endCases() {
          "one\ntwo\n",
          0,
          {"- Server closed", "- Stopping server communication", "- Closing log"}},
-        // The log's writer is still busy with the burst when the server has gone: every
-        // entry reaches the file before the log closes.
+        // The server goes right after a burst, which the log's writer may still be writing:
+        // every entry reaches the file before the log closes.
         {"AServerThatEndsAfterABurstHasItsLastLineLogged",
          {.options = "/l run.log", .server = "echo", .input = "burst:20000\nexit:5\n"},
          "ready\n" + burst(20000),
