@@ -1,7 +1,6 @@
 #include "diag/log.h"
 
 #include "platform/files.h"
-#include "platform/io.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -66,8 +65,9 @@ std::error_code Log::open(const std::string& name) {
     if (trimmed.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
+    writer.reset();
     platform::OpenedFile opened = platform::openForAppendShared(trimmed);
-    file = std::move(opened.handle);
+    if (opened.handle) writer.emplace(std::move(opened.handle), logQueueBound);
     return opened.error;
 }
 
@@ -76,9 +76,7 @@ void Log::startClock() {
 }
 
 void Log::writeLogEntry(char mark, std::string_view text) {
-    if (!isOpen()) return;
-    std::lock_guard<std::mutex> hold(logLock);
-    platform::writeAll(file.get(), formatLogEntry(mark, text, clock.elapsed()));
+    if (isOpen()) writer->hand(formatLogEntry(mark, text, clock.elapsed()));
 }
 
 void Log::addLogEntry(std::string& batch, char mark, std::string_view text) const {
@@ -87,11 +85,12 @@ void Log::addLogEntry(std::string& batch, char mark, std::string_view text) cons
 
 void Log::writeBatch(std::string& batch) {
     if (batch.empty()) return;
-    if (isOpen()) {
-        std::lock_guard<std::mutex> hold(logLock);
-        platform::writeAll(file.get(), batch);
-    }
+    if (isOpen()) writer->hand(batch);
     batch.clear();
+}
+
+void Log::flush() {
+    if (isOpen()) writer->flush();
 }
 
 }  // namespace varimux

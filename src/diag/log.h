@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "diag/log_writer.h"
 #include "diag/tick_timer.h"
-#include "platform/handle.h"
 
 namespace varimux {
 
@@ -28,7 +28,10 @@ std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elaps
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs);
 
 // The one log of a run: appended to, readable by others while it is written, and
-// stamped with the time since the clock was started.
+// stamped with the time since the clock was started. Entries are stamped when they are
+// made and reach the file in the order they were handed over, by a thread of the log's
+// own that exists while the log is open; whoever ends the process without the log's
+// destructor flushes it first.
 class Log {
   public:
     explicit Log(TickSource ticks);
@@ -36,24 +39,26 @@ class Log {
     // The name is trimmed of blanks at both ends first. A log that does not open stays
     // closed, and entries then go nowhere; the system's reason is returned.
     std::error_code open(const std::string& name);
-    bool isOpen() const { return file.get() != platform::noHandle; }
+    bool isOpen() const { return writer.has_value(); }
     void startClock();
 
-    // One entry, one write: entries of different threads never interleave.
+    // One entry, handed over whole: entries of different threads never interleave.
     void writeLogEntry(char mark, std::string_view text);
 
-    // Entries gathered by one thread and written at once: a read of many lines costs one
-    // write, not one per line. Each entry is stamped when it is added; the batch stays
+    // Entries gathered by one thread and handed over at once: a read of many lines costs
+    // one handing, not one per line. Each entry is stamped when it is added; the batch stays
     // whole in the file, so no other thread's entry lands inside it. A thread must write
     // its batch before any entry of its own that goes out through writeLogEntry.
     void addLogEntry(std::string& batch, char mark, std::string_view text) const;
-    // Writes the batch and empties it.
+    // Hands the batch over and empties it.
     void writeBatch(std::string& batch);
 
+    // Returns once every entry handed over before the call is in the file.
+    void flush();
+
   private:
-    platform::OwnedHandle file;
     TickTimer clock;
-    std::mutex logLock;
+    std::optional<LogWriter> writer;
 };
 
 }  // namespace varimux

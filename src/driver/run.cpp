@@ -76,6 +76,10 @@ int runVarimux(const std::vector<std::string>& arguments) {
     // A signal that ended the run says how; otherwise the server's end does, whoever
     // closed first.
     int status = signals.endingStatus().value_or(loop.exitStatus());
+    // The entries of lines read while the readers stopped reach the file before the process
+    // can end: by the exit below, or, on a console's closing, as soon as the signal
+    // handler goes.
+    log.flush();
     if (!ended) {
         tellUser("a relay thread did not end after the server's end; ending at once");
         platform::exitProcessNow(status);

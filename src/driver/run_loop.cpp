@@ -121,6 +121,9 @@ bool RunLoop::shutDown(RunEvents::Woken end) {
                  " ms and was left running");
     }
     log.writeLogEntry(eventMark, "Closing log");
+    // The readers' end may wait long and the process may be ended meanwhile (a console
+    // closing gives a few seconds): the run's entries are in the file by then.
+    log.flush();
     // Lines already read are written, so a reader's end can wait on a slow client, except
     // where a signal ends the run: whoever sent it means the run to end now.
     std::optional<std::chrono::milliseconds> readerWait;

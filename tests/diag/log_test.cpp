@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -9,13 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "busy_loops.h"
 #include "platform/files.h"
+#include "platform/io.h"
 #include "platform/system_error.h"
 #include "scratch_folder.h"
 
 namespace varimux {
 namespace {
 
+using testing::BusyLoops;
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::writeFile;
@@ -85,6 +89,7 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
     fakeNow = 6234;
     log.writeLogEntry(clientMark, "hello");
     log.writeLogEntry(serverMark, "two\nlines");
+    log.flush();
     EXPECT_EQ(readFile(name),
               native("old\r\n0.000: - before start$1.234: > hello$1.234: < two$lines$"));
 }
@@ -105,6 +110,7 @@ TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
     log.writeLogEntry(eventMark, "other thread");
     log.writeBatch(batch);
     EXPECT_TRUE(batch.empty());
+    log.flush();
     EXPECT_EQ(readFile(name), native("1.007: - other thread$0.005: > a$1.007: < b$c$"));
 }
 
@@ -115,6 +121,7 @@ TEST(Log, CreatesAMissingFileAndTrimsTheName) {
     ASSERT_EQ(log.open(" \t" + name + " \r\n"), std::error_code());
     log.startClock();
     log.writeLogEntry(eventMark, "");
+    log.flush();
     EXPECT_EQ(readFile(name), native("0.000: - $"));
 }
 
@@ -129,6 +136,7 @@ TEST(Log, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
         EXPECT_FALSE(second.isOpen());
         second.writeLogEntry(eventMark, "lost");
         first.writeLogEntry(eventMark, "kept");
+        first.flush();
         // Others may still read it.
         EXPECT_NE(readFile(name).find("kept"), std::string::npos);
     }
@@ -174,6 +182,7 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
     }
     for (std::thread& thread : threads)
         thread.join();
+    log.flush();
 
     std::istringstream in(readFile(name));
     const std::string stamp = "0.000: - writer ";
@@ -192,6 +201,57 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
         ++count;
     }
     EXPECT_EQ(count, writers * entries);
+}
+
+// As the relay does it: the client's side hands over a request's entry, then sends the
+// request; the server's side answers only once it has the request, and logs the answer
+// first. The writer thread must keep every answer behind its request, whole, however
+// the threads are scheduled.
+TEST(Log, EveryRequestsEntryPrecedesItsAnswersUnderLoad) {
+    ScratchFolder dir;
+    const std::string name = dir.file("rounds.log");
+    Log log(fakeTicks);
+    ASSERT_EQ(log.open(name), std::error_code());
+    log.startClock();
+    platform::OwnedHandle requestsIn, requestsOut, answersIn, answersOut;
+    ASSERT_TRUE(platform::createPipe(requestsIn, requestsOut));
+    ASSERT_TRUE(platform::createPipe(answersIn, answersOut));
+    constexpr int rounds = 10000;
+    BusyLoops load;
+    std::thread server([&] {
+        char request;
+        for (int i = 0; platform::readFile(requestsIn.get(), &request, 1) == 1; ++i) {
+            log.writeLogEntry(serverMark, "answer " + std::to_string(i));
+            if (!platform::writeAll(answersOut.get(), "a")) return;
+        }
+    });
+    std::string batch;
+    int round = 0;
+    for (char answer; round < rounds; ++round) {
+        log.addLogEntry(batch, clientMark, "request " + std::to_string(round));
+        log.writeBatch(batch);
+        if (!platform::writeAll(requestsOut.get(), "r") ||
+            platform::readFile(answersIn.get(), &answer, 1) != 1)
+            break;
+    }
+    requestsOut.reset();
+    server.join();
+    ASSERT_EQ(round, rounds);
+    log.flush();
+
+    std::string expected;
+    for (int i = 0; i < rounds; ++i) {
+        expected += formatLogEntry(clientMark, "request " + std::to_string(i), 0);
+        expected += formatLogEntry(serverMark, "answer " + std::to_string(i), 0);
+    }
+    const std::string logged = readFile(name);
+    const auto differs =
+        std::mismatch(logged.begin(), logged.end(), expected.begin(), expected.end());
+    const std::size_t at = static_cast<std::size_t>(differs.first - logged.begin());
+    const std::size_t line = logged.rfind('\n', at == 0 ? 0 : at - 1);
+    EXPECT_EQ(at, expected.size()) << "the log differs in this line: "
+                                   << logged.substr(line == std::string::npos ? 0 : line + 1, 80);
+    EXPECT_EQ(logged.size(), expected.size());
 }
 
 }  // namespace

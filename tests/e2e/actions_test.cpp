@@ -21,6 +21,7 @@ namespace e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
+using varimux::testing::BusyLoops;
 
 // The log's entry for a file that cannot be opened: the system's own reason, which
 // differs between systems (a name with < > is no name at all on Windows), without the

@@ -11,6 +11,7 @@ namespace e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
+using varimux::testing::BusyLoops;
 
 // More than the server's input pipe holds, yet less than that pipe, Varimux's read and
 // its own input pipe hold together: the send returns while Varimux's write is blocked.

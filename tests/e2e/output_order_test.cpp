@@ -12,6 +12,8 @@
 namespace e2e {
 namespace {
 
+using varimux::testing::BusyLoops;
+
 // The lines of a flood with answers mixed in: how many came out cut or spliced, how many
 // flood lines arrived in their place, and how many answers.
 struct FloodCheck {

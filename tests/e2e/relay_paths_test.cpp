@@ -10,6 +10,8 @@
 namespace e2e {
 namespace {
 
+using varimux::testing::BusyLoops;
+
 // Lines of random length whose bytes are plain text, but in some stretches now and then
 // one holds what only the careful path may handle (CR, NUL, "<", a rule's or an answer's
 // key), so some reads have nothing to change and others do.

@@ -13,13 +13,15 @@ namespace e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
+using varimux::testing::BusyLoops;
 
 Entries lastOf(const Entries& events, std::size_t count) {
     return Entries(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
                    events.end());
 }
 
-const Entries clientClosed = {"Client closed", "Stopping server communication", "Closing log"};
+const Entries clientClosed = {"- Client closed", "- Stopping server communication",
+                              "- Closing log"};
 
 // Lines of some length, so that they fill the pipes of a server that reads late, and
 // what the echoing server says to them.
@@ -27,6 +29,14 @@ struct ManyLines {
     std::string sent;
     std::string echoed = "ready\n";
 };
+
+// What the echoing server writes for "burst:count".
+std::string burst(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    return lines;
+}
 
 ManyLines manyLines() {
     ManyLines lines;
@@ -45,9 +55,11 @@ struct EndCase {
     Session session;
     std::string output;
     int status;
-    // The log's last events; none for a run without a log.
-    Entries lastEvents;
+    // The log's last entries with the marks below, each as its mark, a blank and its text;
+    // none for a run without a log.
+    Entries lastEntries;
     bool underLoad = false;
+    std::string_view marks = "-";
 };
 
 // Failures name the case instead of dumping its bytes.
@@ -58,11 +70,15 @@ void PrintTo(const EndCase& c, std::ostream* out) {
 std::vector<EndCase> endCases() {
     const ManyLines lines = manyLines();
     return {
+        // The answers that come after the client's end are logged before the log closes.
         {"TheClientsEndReachesTheServerWhichAnswersAtItsEndOfInput",
          {.options = "/l run.log", .server = "reverse", .input = "c\nb\na\n", .closesInput = true},
          "a\nb\nc\n",
          0,
-         clientClosed},
+         {"- Client closed", "- Stopping server communication", "< a", "< b", "< c",
+          "- Closing log"},
+         false,
+         "<-"},
         // A client that closed its input but still reads is served as a pipe serves it, with
         // no timer: every line it sent reaches a server that starts reading only after longer
         // than any grace (they were once dropped after 5 s without progress), and the run
@@ -95,7 +111,16 @@ std::vector<EndCase> endCases() {
          {.options = "/l run.log", .server = "lines one two"},
          "one\ntwo\n",
          0,
-         {"Server closed", "Stopping server communication", "Closing log"}},
+         {"- Server closed", "- Stopping server communication", "- Closing log"}},
+        // The server goes right after a burst, which the log's writer may still be writing:
+        // every entry reaches the file before the log closes.
+        {"AServerThatEndsAfterABurstHasItsLastLineLogged",
+         {.options = "/l run.log", .server = "echo", .input = "burst:20000\nexit:5\n"},
+         "ready\n" + burst(20000),
+         5,
+         {"< line 19999", "- Server closed", "- Stopping server communication", "- Closing log"},
+         true,
+         "<-"},
     };
 }
 
@@ -108,7 +133,8 @@ TEST_P(RunEnd, EndsAsThePipeItReplaces) {
     const SessionEnd end = runSession(c.session);
     EXPECT_EQ(end.output, c.output);
     EXPECT_EQ(end.status, c.status);
-    EXPECT_EQ(lastOf(end.entries('-'), c.lastEvents.size()), c.lastEvents);
+    EXPECT_EQ(lastOf(markedLogEntries(end.log.value_or(""), c.marks), c.lastEntries.size()),
+              c.lastEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunEnd, testing::ValuesIn(endCases()),

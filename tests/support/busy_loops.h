@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-namespace e2e {
+namespace varimux::testing {
 
 // Threads that spin beside a test for its whole scope, so that a fault that hides on a
 // quiet machine, where every thread runs the moment it can, shows up.
@@ -31,4 +31,4 @@ class BusyLoops {
     std::vector<std::thread> threads;
 };
 
-}  // namespace e2e
+}  // namespace varimux::testing
