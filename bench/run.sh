@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds Varimux and the whole-process benchmarks in Release, then runs the chains
-# interleaved and prints the table. Arguments go to bench_relay (e.g. --rounds 15, or
+# interleaved and prints the table. Arguments go to bench_relay (e.g. --rounds 21, or
 # --quick for a short check that every row prints).
 set -eu
 

@@ -6,7 +6,7 @@
 namespace bench {
 
 struct Options {
-    int rounds = 7;
+    int rounds = 11;
     std::uint64_t lines = 200000;  // line-flushing server, per run
     // 64 KiB-block server, per run: 600 MB, so a run lasts long enough for the scheduler's
     // first moves to vanish.
