@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds Varimux and the whole-process benchmarks in Release, then runs the chains
-# interleaved and prints the table. Arguments go to bench_relay (e.g. --rounds 15).
+# interleaved and prints the table. Arguments go to bench_relay (e.g. --rounds 21, or
+# --quick for a short check that every row prints).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)

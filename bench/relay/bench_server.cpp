@@ -2,10 +2,11 @@
 //   lines N   "ready", then after a first input line N lines of 60 bytes, one write() each
 //   blocks N  "ready", then after a first input line the same N lines in 64 KiB writes
 //   echo      every input line written back at once, one write() each
+//   count     the length of every input line, its line end not counted, as a line
 //   longline N  "ready", then after a first input line one line of N bytes in 64 KiB
 //             writes, then the line "done"
-// Every mode ends by itself on a "quit" line or at the end of its input, so a relay
-// in between never has to wait for it or stop it.
+// Every mode ends by itself at the end of its input, and all but count on a "quit" line,
+// so a relay in between never has to wait for it or stop it.
 
 #include <unistd.h>
 
@@ -92,8 +93,30 @@ void writeLongLine(unsigned long size) {
     writeAll("\ndone\n");
 }
 
+// Counts as the bytes come, so a line of many megabytes costs no more than its reading.
+void countLines() {
+    char buffer[blockSize];
+    unsigned long length = 0;
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        for (const char* at = buffer; at != buffer + got;) {
+            const void* end = std::memchr(at, '\n', static_cast<std::size_t>(buffer + got - at));
+            if (end == nullptr) {
+                length += static_cast<unsigned long>(buffer + got - at);
+                break;
+            }
+            length += static_cast<unsigned long>(static_cast<const char*>(end) - at);
+            writeAll(std::to_string(length) + "\n");
+            length = 0;
+            at = static_cast<const char*>(end) + 1;
+        }
+    }
+}
+
 int usage() {
-    std::fputs("usage: bench_server lines N | blocks N | longline N | echo\n", stderr);
+    std::fputs("usage: bench_server lines N | blocks N | longline N | echo | count\n", stderr);
     return 2;
 }
 
@@ -108,6 +131,10 @@ int main(int argc, char** argv) {
         while (input.next(text) && !isQuit(text)) {
             writeAll(text);
         }
+        return 0;
+    }
+    if (mode == "count") {
+        countLines();
         return 0;
     }
     if (argc < 3 || (mode != "lines" && mode != "blocks" && mode != "longline")) return usage();

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "carried_text.h"
+#include "rule_output.h"
 
 namespace bench {
 
@@ -45,17 +46,23 @@ std::set<std::string> randomKeys(int count) {
     return keys;
 }
 
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 // Both directions get the rules, since each direction applies its own table.
 void writeRules(const std::string& path, int count) {
     const std::set<std::string> keys = randomKeys(count);
-    std::ofstream file(path);
+    std::string text;
     for (const char* section : {"[Client2Server]", "[Server2Client]"}) {
-        file << section << '\n';
+        text += std::string(section) + "\n";
         for (const std::string& key : keys) {
-            file << key << " := y\n";
+            text += key + " := y\n";
         }
     }
-    if (!file) throw std::runtime_error("cannot write " + path);
+    writeFile(path, text);
 }
 
 // socat splits its EXEC address at blanks and treats , : ! as its own syntax.
@@ -102,6 +109,11 @@ Setup::Setup(Programs programs) : programs(std::move(programs)) {
     rules1000File = scratch + "/rules1000.ini";
     writeRules(rules10File, 10);
     writeRules(rules1000File, 1000);
+    for (const RuleOutputCase& ruleCase : ruleOutputCases()) {
+        ruleOutputFiles.push_back(scratch + "/output" + std::to_string(ruleOutputFiles.size()) +
+                                  ".ini");
+        writeFile(ruleOutputFiles.back(), ruleCase.rules);
+    }
 }
 
 Setup::~Setup() {
@@ -117,6 +129,15 @@ void Setup::discardLog() const {
 Launch Setup::launch(Chain chain, const std::vector<std::string>& serverArguments) const {
     std::vector<std::string> command = {programs.server};
     command.insert(command.end(), serverArguments.begin(), serverArguments.end());
+    return launchCommand(chain, std::move(command));
+}
+
+Launch Setup::launchRuleOutput(std::size_t index) const {
+    return {{programs.varimux, "/t", ruleOutputFiles.at(index), programs.server, "count"},
+            emptyFolder};
+}
+
+Launch Setup::launchCommand(Chain chain, std::vector<std::string> command) const {
     const auto varimuxWith = [&](std::vector<std::string> options) {
         options.insert(options.begin(), programs.varimux);
         options.insert(options.end(), command.begin(), command.end());

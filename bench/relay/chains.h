@@ -35,8 +35,8 @@ struct Programs {
 };
 
 // The programs and a scratch folder holding an empty folder, so Varimux finds no
-// translation file, the log of the /l chain, and two translation files whose random keys
-// never match what the chains carry.
+// translation file, the log of the /l chain, two translation files whose random keys
+// never match what the chains carry, and the translation files of the rule output cases.
 class Setup {
   public:
     explicit Setup(Programs programs);
@@ -44,7 +44,12 @@ class Setup {
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
+    // bench_server with these arguments behind the chain.
     Launch launch(Chain chain, const std::vector<std::string>& serverArguments) const;
+    // Any command behind the chain.
+    Launch launchCommand(Chain chain, std::vector<std::string> command) const;
+    // Varimux with the translation file of ruleOutputCases()[index], a counting server behind.
+    Launch launchRuleOutput(std::size_t index) const;
     // A run's log is only written, never read; removing it keeps the scratch folder small.
     void discardLog() const;
 
@@ -55,6 +60,7 @@ class Setup {
     std::string logFile;
     std::string rules10File;
     std::string rules1000File;
+    std::vector<std::string> ruleOutputFiles;
 };
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "child.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,14 @@ namespace bench {
 
 namespace {
 
+constexpr int outputPipeSize = 1 << 20;
+
 [[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
 }
 
 void closeOnce(int& fd) {
@@ -28,6 +35,8 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& folde
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0) fail("pipe");
     if (::pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
+    // See child.h; a system that refuses keeps its default for every chain alike.
+    ::fcntl(fromChild[0], F_SETPIPE_SZ, outputPipeSize);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -73,21 +82,23 @@ std::size_t Child::receive(char* buffer, std::size_t capacity) {
     }
 }
 
-void Child::finish() {
+double Child::finish() {
     closeOnce(input);
     char rest[65536];
     while (receive(rest, sizeof rest) > 0) {
     }
     closeOnce(output);
     int status = 0;
-    while (::waitpid(process, &status, 0) < 0) {
-        if (errno != EINTR) fail("waitpid");
+    rusage usage{};
+    while (::wait4(process, &status, 0, &usage) < 0) {
+        if (errno != EINTR) fail("wait4");
     }
     process = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("a benchmark process failed (status " + std::to_string(status) +
                                  ")");
     }
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace bench

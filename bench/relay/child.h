@@ -10,6 +10,8 @@ namespace bench {
 
 // A process with its stdin and stdout on pipes held here; stderr is shared, so its
 // complaints reach the terminal. Failures throw: a benchmark cannot go on without it.
+// The pipe from its stdout holds 1 MiB, as much as a relay may grow it to: the direct
+// pipe then buffers as much as any chain's last pipe, and a relay's gain is its own.
 class Child {
   public:
     Child(const std::vector<std::string>& arguments, const std::string& folder);
@@ -21,8 +23,9 @@ class Child {
     void send(std::string_view bytes);
     // What is there, at most capacity bytes; 0 only at the end of the output.
     std::size_t receive(char* buffer, std::size_t capacity);
-    // Closes stdin, drains stdout to its end and reaps the process.
-    void finish();
+    // Closes stdin, drains stdout to its end and reaps the process. Gives the CPU time,
+    // user and system, of the process and of every child it reaped, in seconds.
+    double finish();
 
   private:
     pid_t process = -1;

@@ -3,15 +3,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace bench {
 
 namespace {
 
 constexpr const char* usage =
-    "usage: bench_relay --server PATH --varimux PATH --c-relay PATH [--socat PATH]\n"
+    "usage: bench_relay --server PATH --varimux PATH --c-relay PATH [--socat PATH] [--quick]\n"
     "                   [--rounds N] [--lines N] [--blocks N] [--round-trips N]\n"
-    "                   [--memory-small N] [--memory-large N] [--long-line BYTES]\n";
+    "                   [--start-runs N] [--memory-small N] [--memory-large N]\n"
+    "                   [--long-line BYTES]\n";
+
+constexpr std::string_view quickFlag = "--quick";
+
+// A check that every row prints, not figures to compare: about a tenth of the default.
+void makeQuick(Options& options) {
+    options.rounds = 2;
+    options.lines = 50000;
+    options.blocks = 1000000;
+    options.roundTrips = 1000;
+    options.startRuns = 5;
+    options.memoryLarge = 500000;
+    options.longLine = 10000000;
+}
 
 bool positive(const char* text, std::uint64_t& value) {
     char* end = nullptr;
@@ -28,30 +43,41 @@ bool positive(const char* text, int& value) {
     return true;
 }
 
+bool apply(std::string_view name, const char* value, Options& options) {
+    return name == "--server"         ? (options.server = value, true)
+           : name == "--varimux"      ? (options.varimux = value, true)
+           : name == "--socat"        ? (options.socat = value, true)
+           : name == "--c-relay"      ? (options.cRelay = value, true)
+           : name == "--rounds"       ? positive(value, options.rounds)
+           : name == "--lines"        ? positive(value, options.lines)
+           : name == "--blocks"       ? positive(value, options.blocks)
+           : name == "--round-trips"  ? positive(value, options.roundTrips)
+           : name == "--start-runs"   ? positive(value, options.startRuns)
+           : name == "--memory-small" ? positive(value, options.memorySmall)
+           : name == "--memory-large" ? positive(value, options.memoryLarge)
+           : name == "--long-line"    ? positive(value, options.longLine)
+                                      : false;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string_view name = argv[i];
-        const char* value = argv[i + 1];
-        bool good = name == "--server"         ? (options.server = value, true)
-                    : name == "--varimux"      ? (options.varimux = value, true)
-                    : name == "--socat"        ? (options.socat = value, true)
-                    : name == "--c-relay"      ? (options.cRelay = value, true)
-                    : name == "--rounds"       ? positive(value, options.rounds)
-                    : name == "--lines"        ? positive(value, options.lines)
-                    : name == "--blocks"       ? positive(value, options.blocks)
-                    : name == "--round-trips"  ? positive(value, options.roundTrips)
-                    : name == "--memory-small" ? positive(value, options.memorySmall)
-                    : name == "--memory-large" ? positive(value, options.memoryLarge)
-                    : name == "--long-line"    ? positive(value, options.longLine)
-                                               : false;
-        if (!good) {
-            std::fprintf(stderr, "bench_relay: bad option %s %s\n%s", argv[i], value, usage);
+    std::vector<const char*> pairs;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == quickFlag) {
+            makeQuick(options);
+        } else {
+            pairs.push_back(argv[i]);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (!apply(pairs[i], pairs[i + 1], options)) {
+            std::fprintf(stderr, "bench_relay: bad option %s %s\n%s", pairs[i], pairs[i + 1],
+                         usage);
             return false;
         }
     }
-    if (argc % 2 == 0 || options.server.empty() || options.varimux.empty() ||
+    if (pairs.size() % 2 != 0 || options.server.empty() || options.varimux.empty() ||
         options.cRelay.empty()) {
         std::fputs(usage, stderr);
         return false;

@@ -6,10 +6,13 @@
 namespace bench {
 
 struct Options {
-    int rounds = 7;
-    std::uint64_t lines = 200000;    // line-flushing server, per run
-    std::uint64_t blocks = 1000000;  // 64 KiB-block server, per run
+    int rounds = 11;
+    std::uint64_t lines = 200000;  // line-flushing server, per run
+    // 64 KiB-block server, per run: 600 MB, so a run lasts long enough for the scheduler's
+    // first moves to vanish.
+    std::uint64_t blocks = 10000000;
     int roundTrips = 5000;
+    int startRuns = 20;  // per round and chain, of a server that ends at once
     std::uint64_t memorySmall = 100000;
     std::uint64_t memoryLarge = 1000000;
     std::uint64_t longLine = 100000000;  // bytes of the one long line
@@ -19,7 +22,8 @@ struct Options {
     std::string cRelay;
 };
 
-// False, after a message on stderr, when the arguments are not understood.
+// False, after a message on stderr, when the arguments are not understood. --quick,
+// wherever it stands, makes every run short before the other options apply.
 bool parseOptions(int argc, char** argv, Options& options);
 
 }  // namespace bench

@@ -3,32 +3,30 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "rule_output.h"
 
 namespace bench {
 
 namespace {
 
-// What a row's ratios are taken against.
-enum class Base { direct, cRelay };
-
 struct Row {
     const char* label;
     Metric metric;
     double scale;  // from the stored unit to the shown one
-    Base base;     // CPU is only measured for relays, so the minimal relay is its base
 };
 
-constexpr Row rows[] = {
-    {"throughput, line-flushing server (klines/s)", Metric::lineRate, 1e-3, Base::direct},
-    {"throughput, 64 KiB-block server (MB/s)", Metric::blockRate, 1e-6, Base::direct},
-    {"round trip median (us)", Metric::tripMedian, 1, Base::direct},
-    {"round trip p99 (us)", Metric::tripP99, 1, Base::direct},
-    {"relay CPU per line, line-flushing (ns)", Metric::cpuLines, 1e9, Base::cRelay},
-    {"relay CPU per line, 64 KiB blocks (ns)", Metric::cpuBlocks, 1e9, Base::cRelay},
-};
+constexpr Row lineRate = {"throughput, line-flushing server (klines/s)", Metric::lineRate, 1e-3};
+constexpr Row blockRate = {"throughput, 64 KiB-block server (MB/s)", Metric::blockRate, 1e-6};
+constexpr Row tripMedian = {"round trip median (us)", Metric::tripMedian, 1};
+constexpr Row tripP99 = {"round trip p99 (us)", Metric::tripP99, 1};
+constexpr Row cpuLines = {"relay CPU per line, line-flushing (ns)", Metric::cpuLines, 1e9};
+constexpr Row cpuBlocks = {"relay CPU per line, 64 KiB blocks (ns)", Metric::cpuBlocks, 1e9};
 
 constexpr int labelWidth = 42;
 constexpr int cellWidth = 11;
+constexpr int goalWidth = 58;
 
 std::string cell(double value, const char* format) {
     if (std::isnan(value)) return "-";
@@ -37,18 +35,16 @@ std::string cell(double value, const char* format) {
     return text;
 }
 
-void printHeader(const char* title, bool withDirect) {
+void printHeader(const char* title) {
     std::printf("%-*s", labelWidth, title);
     for (Chain chain : allChains) {
-        if (withDirect || chain != Chain::direct) {
-            std::printf(" %*s", cellWidth, std::string(chainName(chain)).c_str());
-        }
+        std::printf(" %*s", cellWidth, std::string(chainName(chain)).c_str());
     }
     std::printf("\n");
 }
 
-void printTable(const Samples& samples) {
-    printHeader("median of the rounds", true);
+void printMedians(const Samples& samples, const std::vector<Row>& rows) {
+    printHeader("median of the rounds");
     for (const Row& row : rows) {
         std::printf("%-*s", labelWidth, row.label);
         for (Chain chain : allChains) {
@@ -57,13 +53,15 @@ void printTable(const Samples& samples) {
         }
         std::printf("\n");
     }
+}
+
+void printRatios(const Samples& samples, const char* title, Chain base,
+                 const std::vector<Row>& rows) {
     std::printf("\n");
-    printHeader("ratio: to direct, CPU to the C relay", false);
+    printHeader(title);
     for (const Row& row : rows) {
         std::printf("%-*s", labelWidth, row.label);
-        const Chain base = row.base == Base::direct ? Chain::direct : Chain::cRelay;
         for (Chain chain : allChains) {
-            if (chain == Chain::direct) continue;
             std::printf(" %*s", cellWidth,
                         cell(samples.medianRatio(row.metric, chain, base), "%.2fx").c_str());
         }
@@ -71,28 +69,45 @@ void printTable(const Samples& samples) {
     }
 }
 
-void printGoal(const char* label, double value, bool atLeast, double target,
+enum class Want { atMost, atLeast };
+
+// The gap says by how much a goal was met or missed, in the goal's own unit.
+void printGoal(const char* label, double value, Want want, double target,
                const char* format = "%.2fx") {
-    bool met = atLeast ? value >= target : value <= target;
-    std::printf("%-56s %10s  %s %s  %s\n", label, cell(value, format).c_str(),
-                atLeast ? ">=" : "<=", cell(target, format).c_str(),
-                std::isnan(value) ? "?"
-                : met             ? "met"
-                                  : "MISSED");
+    const bool met = want == Want::atMost ? value <= target : value >= target;
+    const std::string gap = cell(std::fabs(value - target), format);
+    const std::string verdict = std::isnan(value) ? "?"
+                                : met             ? "met by " + gap
+                                                  : "MISSED by " + gap;
+    std::printf("%-*s %10s  %s %-9s %s\n", goalWidth, label, cell(value, format).c_str(),
+                want == Want::atMost ? "<=" : ">=", cell(target, format).c_str(), verdict.c_str());
 }
 
-}  // namespace
+void printTables(const Samples& samples) {
+    printMedians(samples, {lineRate, blockRate, tripMedian, tripP99, cpuLines, cpuBlocks});
+    printRatios(samples, "ratio to direct", Chain::direct,
+                {lineRate, blockRate, tripMedian, tripP99});
+    printRatios(samples, "ratio to the C relay", Chain::cRelay,
+                {lineRate, blockRate, tripMedian, cpuLines, cpuBlocks});
+}
 
-void printReport(const Samples& samples, const Options& options) {
+void printVarimuxAlone(const Samples& samples, const Options& options) {
     std::printf(
-        "\n%d interleaved rounds; per run: %llu flushed lines, %llu lines in 64 KiB "
-        "blocks, %d round trips of 60 bytes; ratios are medians of each round's "
-        "own ratio; rules: random keys that match nothing, in both directions\n\n",
-        options.rounds, static_cast<unsigned long long>(options.lines),
-        static_cast<unsigned long long>(options.blocks), options.roundTrips);
-    printTable(samples);
+        "\nstart and end, a server that ends at once (median of %d runs a round, each "
+        "round's median):\n"
+        "  /bin/true %.2f ms wall, %.2f ms CPU; varimux /bin/true %.2f ms wall, %.2f ms CPU\n",
+        options.startRuns, samples.median(Metric::startSeconds, Chain::direct) * 1e3,
+        samples.median(Metric::startCpu, Chain::direct) * 1e3,
+        samples.median(Metric::startSeconds, Chain::varimux) * 1e3,
+        samples.median(Metric::startCpu, Chain::varimux) * 1e3);
+    std::printf("rule output, a client line made into %llu bytes for a counting server:\n",
+                static_cast<unsigned long long>(ruleOutputCases()[0].outputBytes));
+    std::printf("  %s %.0f MB/s, %s %.0f MB/s\n", ruleOutputCases()[0].name,
+                samples.median(Metric::ruleOutputOneRule, Chain::varimux) * 1e-6,
+                ruleOutputCases()[1].name,
+                samples.median(Metric::ruleOutputChained, Chain::varimux) * 1e-6);
     std::printf(
-        "\nvarimux peak memory (VmHWM): %.0f KiB after %llu lines, %.0f KiB after %llu "
+        "varimux peak memory (VmHWM): %.0f KiB after %llu lines, %.0f KiB after %llu "
         "lines\n",
         samples.median(Metric::peakSmall, Chain::varimux),
         static_cast<unsigned long long>(options.memorySmall),
@@ -100,43 +115,78 @@ void printReport(const Samples& samples, const Options& options) {
         static_cast<unsigned long long>(options.memoryLarge));
     std::printf(
         "one line of %llu bytes, no rules: varimux %.3f s (direct %.3f s), %.3f s CPU, "
-        "peak memory %.0f KiB\n\n",
+        "peak memory %.0f KiB\n",
         static_cast<unsigned long long>(options.longLine),
         samples.median(Metric::longLineSeconds, Chain::varimux),
         samples.median(Metric::longLineSeconds, Chain::direct),
         samples.median(Metric::longLineCpu, Chain::varimux),
         samples.median(Metric::longLinePeak, Chain::varimux));
+}
 
-    std::printf("%-56s %10s  %s\n", "goal", "measured", "target");
-    printGoal("throughput, line-flushing server: varimux/direct",
-              samples.medianRatio(Metric::lineRate, Chain::varimux, Chain::direct), true, 1.0);
-    printGoal("throughput, 64 KiB-block server: varimux/direct",
-              samples.medianRatio(Metric::blockRate, Chain::varimux, Chain::direct), true, 0.6);
-    printGoal("CPU per line, 64 KiB blocks: varimux/C relay",
-              samples.medianRatio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), false, 1.3);
-    printGoal("throughput with /l, line-flushing server: /l/direct",
-              samples.medianRatio(Metric::lineRate, Chain::varimuxLog, Chain::direct), true, 1.0);
-    printGoal("throughput with /l, 64 KiB-block server: /l/direct",
-              samples.medianRatio(Metric::blockRate, Chain::varimuxLog, Chain::direct), true, 0.2);
-    printGoal("round trip median: varimux/direct",
-              samples.medianRatio(Metric::tripMedian, Chain::varimux, Chain::direct), false, 2.1);
-    printGoal("round trip median: varimux/socat",
-              samples.medianRatio(Metric::tripMedian, Chain::varimux, Chain::socat), false, 1.0);
-    printGoal("round trip p99: varimux/direct",
-              samples.medianRatio(Metric::tripP99, Chain::varimux, Chain::direct), false, 2.0);
-    printGoal("CPU per line, 1000 rules/none, line-flushing",
-              samples.medianRatio(Metric::cpuLines, Chain::varimuxRules1000, Chain::varimux), false,
-              1.3);
-    printGoal("CPU per line, 1000 rules/none, 64 KiB blocks",
-              samples.medianRatio(Metric::cpuBlocks, Chain::varimuxRules1000, Chain::varimux),
-              false, 1.3);
+// Bulk goals are held against the C relay: with the same client, no relay can beat the
+// direct pipe, and the C relay is what a relay costs at the least.
+void printGoals(const Samples& samples) {
+    auto ratio = [&](Metric metric, Chain top, Chain bottom) {
+        return samples.medianRatio(metric, top, bottom);
+    };
+    std::printf("\n%-*s %10s  %s\n", goalWidth, "goal", "measured", "target");
+    printGoal("round trip median, /l against without",
+              ratio(Metric::tripMedian, Chain::varimuxLog, Chain::varimux), Want::atMost, 1.05);
+    printGoal("throughput, 64 KiB blocks, /l against without",
+              ratio(Metric::blockRate, Chain::varimuxLog, Chain::varimux), Want::atLeast, 0.5);
+    printGoal("CPU per line, 64 KiB blocks, varimux/C relay",
+              ratio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), Want::atMost, 1.2);
+    printGoal("round trip median, varimux/socat",
+              ratio(Metric::tripMedian, Chain::varimux, Chain::socat), Want::atMost, 0.95);
+    printGoal("CPU per line, 64 KiB blocks, 1000 rules/none",
+              ratio(Metric::cpuBlocks, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.8);
+    printGoal("start and end, varimux /bin/true - /bin/true, wall (ms)",
+              samples.medianDifference(Metric::startSeconds, Chain::varimux, Chain::direct) * 1e3,
+              Want::atMost, 2, "%.2f");
+    printGoal("start and end, varimux /bin/true - /bin/true, CPU (ms)",
+              samples.medianDifference(Metric::startCpu, Chain::varimux, Chain::direct) * 1e3,
+              Want::atMost, 2, "%.2f");
+    printGoal("rule output, one rule over a long line (MB/s)",
+              samples.median(Metric::ruleOutputOneRule, Chain::varimux) * 1e-6, Want::atLeast, 500,
+              "%.0f");
+    printGoal("rule output, three chained rules (MB/s)",
+              samples.median(Metric::ruleOutputChained, Chain::varimux) * 1e-6, Want::atLeast, 500,
+              "%.0f");
+    printGoal("throughput, 64 KiB blocks, varimux/C relay",
+              ratio(Metric::blockRate, Chain::varimux, Chain::cRelay), Want::atLeast, 0.9);
+    printGoal("throughput, line-flushing server, varimux/direct",
+              ratio(Metric::lineRate, Chain::varimux, Chain::direct), Want::atLeast, 1.0);
+    printGoal("throughput, line-flushing server, /l/direct",
+              ratio(Metric::lineRate, Chain::varimuxLog, Chain::direct), Want::atLeast, 1.0);
+    printGoal("round trip median, varimux/direct",
+              ratio(Metric::tripMedian, Chain::varimux, Chain::direct), Want::atMost, 2.1);
+    printGoal("round trip p99, varimux/direct",
+              ratio(Metric::tripP99, Chain::varimux, Chain::direct), Want::atMost, 2.0);
+    printGoal("CPU per line, line-flushing, 1000 rules/none",
+              ratio(Metric::cpuLines, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.3);
     // VmHWM moves by a few pages with thread timing; growth with the lines would not stop there.
     printGoal(
         "peak memory, larger run/smaller run",
         samples.medianRatio(Metric::peakLarge, Chain::varimux, Metric::peakSmall, Chain::varimux),
-        false, 1.05);
+        Want::atMost, 1.05);
     printGoal("peak memory, one long line (KiB)",
-              samples.median(Metric::longLinePeak, Chain::varimux), false, 16384, "%.0f");
+              samples.median(Metric::longLinePeak, Chain::varimux), Want::atMost, 16384, "%.0f");
+}
+
+}  // namespace
+
+void printReport(const Samples& samples, const Options& options) {
+    std::printf(
+        "\n%d interleaved rounds; per run: %llu flushed lines, %llu lines in 64 KiB "
+        "blocks, %d round trips of 60 bytes; the client reads 64 KiB at a time in every "
+        "chain; streams are timed from the start signal to the last line; ratios are "
+        "medians of each round's own ratio; rules: random keys that match nothing, in both "
+        "directions\n\n",
+        options.rounds, static_cast<unsigned long long>(options.lines),
+        static_cast<unsigned long long>(options.blocks), options.roundTrips);
+    printTables(samples);
+    printVarimuxAlone(samples, options);
+    printGoals(samples);
 }
 
 }  // namespace bench

@@ -29,17 +29,28 @@ double Samples::median(Metric metric, Chain chain) const {
     return found == values.end() ? bench::median({}) : bench::median(found->second);
 }
 
-double Samples::medianRatio(Metric top, Chain topChain, Metric bottom, Chain bottomChain) const {
+template <typename Combine>
+double Samples::medianOfRounds(Metric top, Chain topChain, Metric bottom, Chain bottomChain,
+                               Combine combine) const {
     auto tops = values.find({top, topChain});
     auto bottoms = values.find({bottom, bottomChain});
-    std::vector<double> ratios;
+    std::vector<double> combined;
     if (tops != values.end() && bottoms != values.end()) {
         std::size_t rounds = std::min(tops->second.size(), bottoms->second.size());
         for (std::size_t i = 0; i < rounds; ++i) {
-            ratios.push_back(tops->second[i] / bottoms->second[i]);
+            combined.push_back(combine(tops->second[i], bottoms->second[i]));
         }
     }
-    return bench::median(ratios);
+    return bench::median(combined);
+}
+
+double Samples::medianRatio(Metric top, Chain topChain, Metric bottom, Chain bottomChain) const {
+    return medianOfRounds(top, topChain, bottom, bottomChain,
+                          [](double a, double b) { return a / b; });
+}
+
+double Samples::medianDifference(Metric metric, Chain top, Chain bottom) const {
+    return medianOfRounds(metric, top, metric, bottom, [](double a, double b) { return a - b; });
 }
 
 }  // namespace bench

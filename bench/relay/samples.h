@@ -13,13 +13,17 @@ enum class Metric {
     blockRate,   // bytes per second from a server that writes 64 KiB blocks
     tripMedian,  // round trip, microseconds
     tripP99,
-    cpuLines,         // CPU seconds per line of the chain's own process, line-flushing server
-    cpuBlocks,        // the same with the 64 KiB-block server
-    peakSmall,        // peak memory in KiB after the smaller number of relayed lines
-    peakLarge,        // and after the larger one
-    longLineSeconds,  // one long line with no rules, from the start signal to the line after
-    longLineCpu,      // CPU seconds of the chain's own process over the same span
-    longLinePeak,     // peak memory in KiB once the long line is through
+    cpuLines,           // CPU seconds per line of the chain's own process, line-flushing server
+    cpuBlocks,          // the same with the 64 KiB-block server
+    peakSmall,          // peak memory in KiB after the smaller number of relayed lines
+    peakLarge,          // and after the larger one
+    longLineSeconds,    // one long line with no rules, from the start signal to the line after
+    longLineCpu,        // CPU seconds of the chain's own process over the same span
+    longLinePeak,       // peak memory in KiB once the long line is through
+    startSeconds,       // a server that ends at once, from the spawn until reaped; per round
+    startCpu,           // the median of the round's runs, and the CPU of the same runs
+    ruleOutputOneRule,  // bytes per second of rule output, one rule over a long line
+    ruleOutputChained,  // the same, three chained rules that grow one byte
 };
 
 // One value per round for each metric and chain measured, in round order.
@@ -34,7 +38,15 @@ class Samples {
         return medianRatio(metric, top, metric, bottom);
     }
 
+    // The median of the rounds' own differences, for costs added to a base.
+    double medianDifference(Metric metric, Chain top, Chain bottom) const;
+
   private:
+    // The rounds' own values of `combine` over the two series.
+    template <typename Combine>
+    double medianOfRounds(Metric top, Chain topChain, Metric bottom, Chain bottomChain,
+                          Combine combine) const;
+
     std::map<std::pair<Metric, Chain>, std::vector<double>> values;
 };
 

@@ -1,0 +1,144 @@
+#include "round.h"
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rule_output.h"
+#include "runs.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double bytesPerLine = 60;
+
+// A program that ends at once: what starting and ending a chain cost.
+const std::vector<std::string> trivialServer = {"/bin/true"};
+
+constexpr std::array<Metric, 2> ruleOutputMetrics = {Metric::ruleOutputOneRule,
+                                                     Metric::ruleOutputChained};
+static_assert(ruleOutputMetrics.size() == ruleOutputCaseCount);
+
+using Order = std::array<Chain, allChains.size()>;
+
+Order roundOrder(int round) {
+    Order order;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = allChains[(i + static_cast<std::size_t>(round)) % allChains.size()];
+    }
+    return order;
+}
+
+std::vector<std::string> streamServer(const char* mode, std::uint64_t lines) {
+    return {mode, std::to_string(lines)};
+}
+
+// A failed run names its chain, since the runs of one round look alike otherwise.
+template <typename Run>
+auto inChain(Chain chain, Run run) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(chainName(chain)) + ": " + error.what());
+    }
+}
+
+void runStreams(const Setup& setup, const Order& order, const char* mode, std::uint64_t lines,
+                Metric rate, double unitsPerLine, Metric cpu, Samples& samples) {
+    for (Chain chain : order) {
+        StreamResult run = inChain(chain, [&] {
+            return runStream(setup.launch(chain, streamServer(mode, lines)), lines);
+        });
+        setup.discardLog();
+        samples.add(rate, chain, static_cast<double>(lines) * unitsPerLine / run.seconds);
+        if (chain != Chain::direct) {
+            samples.add(cpu, chain, run.cpuSeconds / static_cast<double>(lines));
+        }
+    }
+}
+
+void runTrips(const Setup& setup, const Order& order, int count, Samples& samples) {
+    for (Chain chain : order) {
+        std::vector<double> trips =
+            inChain(chain, [&] { return runRoundTrips(setup.launch(chain, {"echo"}), count); });
+        setup.discardLog();
+        samples.add(Metric::tripMedian, chain, median(trips));
+        samples.add(Metric::tripP99, chain, quantile(trips, 0.99));
+    }
+}
+
+// Runs alternate between the two chains, so a burst of other work hits both alike.
+void runStarts(const Setup& setup, int runs, Samples& samples) {
+    constexpr std::array<Chain, 2> chains = {Chain::direct, Chain::varimux};
+    std::array<std::vector<double>, 2> seconds;
+    std::array<std::vector<double>, 2> cpu;
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            WholeRun run = inChain(
+                chains[c], [&] { return runWhole(setup.launchCommand(chains[c], trivialServer)); });
+            seconds[c].push_back(run.seconds);
+            cpu[c].push_back(run.cpuSeconds);
+        }
+    }
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        samples.add(Metric::startSeconds, chains[c], median(seconds[c]));
+        samples.add(Metric::startCpu, chains[c], median(cpu[c]));
+    }
+}
+
+void runRuleOutputs(const Setup& setup, Samples& samples) {
+    for (std::size_t i = 0; i < ruleOutputMetrics.size(); ++i) {
+        const RuleOutputCase& ruleCase = ruleOutputCases()[i];
+        double seconds = inChain(Chain::varimux, [&] {
+            return runRuleOutput(setup.launchRuleOutput(i), ruleCase.line, ruleCase.outputBytes);
+        });
+        // A wrong count was reported as it happened; the table shows no figure for it.
+        if (!std::isnan(seconds)) {
+            samples.add(ruleOutputMetrics[i], Chain::varimux,
+                        static_cast<double>(ruleCase.outputBytes) / seconds);
+        }
+    }
+}
+
+void runMemory(const Setup& setup, const Options& options, Samples& samples) {
+    for (auto [metric, lines] : {std::pair{Metric::peakSmall, options.memorySmall},
+                                 std::pair{Metric::peakLarge, options.memoryLarge}}) {
+        StreamResult run =
+            runStream(setup.launch(Chain::varimux, streamServer("blocks", lines)), lines);
+        samples.add(metric, Chain::varimux, static_cast<double>(run.peakKiB));
+    }
+}
+
+void runLongLines(const Setup& setup, const Options& options, Samples& samples) {
+    for (Chain chain : {Chain::direct, Chain::varimux}) {
+        StreamResult run = inChain(chain, [&] {
+            return runLongLine(setup.launch(chain, streamServer("longline", options.longLine)));
+        });
+        samples.add(Metric::longLineSeconds, chain, run.seconds);
+        if (chain != Chain::direct) {
+            samples.add(Metric::longLineCpu, chain, run.cpuSeconds);
+            samples.add(Metric::longLinePeak, chain, static_cast<double>(run.peakKiB));
+        }
+    }
+}
+
+}  // namespace
+
+void runRound(const Setup& setup, const Options& options, int round, Samples& samples) {
+    const Order order = roundOrder(round);
+    runStreams(setup, order, "lines", options.lines, Metric::lineRate, 1, Metric::cpuLines,
+               samples);
+    runStreams(setup, order, "blocks", options.blocks, Metric::blockRate, bytesPerLine,
+               Metric::cpuBlocks, samples);
+    runTrips(setup, order, options.roundTrips, samples);
+    runStarts(setup, options.startRuns, samples);
+    runRuleOutputs(setup, samples);
+    runMemory(setup, options, samples);
+    runLongLines(setup, options, samples);
+}
+
+}  // namespace bench
