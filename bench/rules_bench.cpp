@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plain_rules.h"
@@ -97,6 +98,37 @@ void scanRead(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Rules whose output dwarfs their input, so the figure is the speed of writing it: one rule
+// over a 250,000-byte line, and a chain of three that grows one byte 250, 250 and 240
+// times. Both build 15,000,000 bytes; the marks of what the rules wrote are kept, as the
+// relay keeps them.
+struct LongOutput {
+    std::vector<std::pair<std::string, std::string>> rules;
+    std::string line;
+};
+
+void buildLongOutput(benchmark::State& state, const LongOutput& workload) {
+    TranslationTable table;
+    for (const auto& [key, replacement] : workload.rules) {
+        table.add(key, replacement);
+    }
+    table.seal();
+    std::string text;
+    RuleWritten written;
+    for (auto _ : state) {
+        text = workload.line;
+        benchmark::DoNotOptimize(
+            applyRules(table, text, false, defaultMaxTextSize, nullptr, &written));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+const LongOutput oneRuleOverALongLine{{{"x", std::string(60, 'y')}}, std::string(250000, 'x')};
+const LongOutput threeRulesFromOneByte{
+    {{"a", std::string(250, 'b')}, {"b", std::string(250, 'c')}, {"c", std::string(240, 'd')}},
+    "a"};
+
 // Arguments: number of rules, number of keys in the line.
 void ruleArguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rules", "matches"});
@@ -136,6 +168,10 @@ BENCHMARK(applyToLine<applyRulesWithDefaultBound, KeyScannerEngine::automaton>)
     ->Name("applyRulesAutomatonOnly")
     ->Apply(randomKeyArguments);
 BENCHMARK(applyToLine<testing::applyRulesPlain>)->Name("applyRulesPlain")->Apply(ruleArguments);
+BENCHMARK_CAPTURE(buildLongOutput, oneRuleOver250000Bytes, oneRuleOverALongLine)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buildLongOutput, threeRuleChainFromOneByte, threeRulesFromOneByte)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanRead)->Name("firstKeyEndOver64KiBRead")->Apply(scanArguments);
 
 }  // namespace

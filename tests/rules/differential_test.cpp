@@ -82,8 +82,9 @@ std::string describe(const TranslationTable& table, std::string_view text) {
     return rules + "on '" + std::string(text) + "'";
 }
 
-// Three paths, byte for byte: the plain algorithm; the automaton alone, which an unsealed
-// table takes; the scanner's early-out before the automaton, which a sealed table takes.
+// Three paths, byte for byte and in which bytes the rules wrote: the plain algorithm; the
+// automaton alone, which an unsealed table takes; the scanner's early-out before the
+// automaton, which a sealed table takes.
 TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
     RandomRules generate(20240611);
     for (int round = 0; round < 4000; ++round) {
@@ -94,7 +95,9 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             const std::string line = generate.line();
             const bool tags = generate.flag();
             std::string expected = line;
-            const RuleResult plain = testing::applyRulesPlain(sealed, expected, tags);
+            std::vector<bool> expectedWritten;
+            const RuleResult plain =
+                testing::applyRulesPlainMarked(sealed, expected, tags, &expectedWritten);
             // The walk over sparse edges, which a table too large for the dense rows takes,
             // must pick the same rules in the same order.
             const KeyMatcher sparse(sealed, 0);
@@ -107,7 +110,9 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             }
             for (const TranslationTable* table : {&sealed, &unsealed}) {
                 std::string actual = line;
-                const RuleResult result = applyRules(*table, actual, tags);
+                RuleWritten written;
+                const RuleResult result =
+                    applyRules(*table, actual, tags, defaultMaxTextSize, nullptr, &written);
                 const auto context = [&] {
                     return describe(sealed, line) + ", tags " + (tags ? "on" : "off") +
                            (table == &sealed ? ", sealed" : ", unsealed");
@@ -115,6 +120,10 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
                 ASSERT_EQ(actual, expected) << context();
                 ASSERT_EQ(result.dropped, plain.dropped) << context();
                 ASSERT_EQ(result.expandTags, plain.expandTags) << context();
+                if (!result.dropped) {
+                    ASSERT_EQ(testing::marksOf(written, actual.size()), expectedWritten)
+                        << context();
+                }
             }
         }
     }
