@@ -30,7 +30,7 @@ struct Workload {
     TranslationTable table;
     std::string line;
 
-    Workload(int ruleCount, int matches, KeyScannerEngine engine = KeyScannerEngine::vectorscan) {
+    Workload(int ruleCount, int matches, KeyScannerEngine engine = KeyScannerEngine::hyperscan) {
         std::mt19937 random(42);
         std::vector<std::string> keys;
         while (static_cast<int>(table.size()) < ruleCount) {
@@ -63,7 +63,7 @@ struct Workload {
 
 // The automaton engine leaves out the key scanner's early-out: the automaton walks every line.
 template <RuleResult (*apply)(const TranslationTable&, std::string&, bool),
-          KeyScannerEngine engine = KeyScannerEngine::vectorscan>
+          KeyScannerEngine engine = KeyScannerEngine::hyperscan>
 void applyToLine(benchmark::State& state) {
     const Workload workload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                             engine);
@@ -80,7 +80,7 @@ void applyToLine(benchmark::State& state) {
 // figure per line is the time divided by the lines of the read.
 void scanRead(benchmark::State& state) {
     const auto engine =
-        state.range(1) == 1 ? KeyScannerEngine::vectorscan : KeyScannerEngine::automaton;
+        state.range(1) == 1 ? KeyScannerEngine::hyperscan : KeyScannerEngine::automaton;
     const Workload workload(static_cast<int>(state.range(0)), 0, engine);
     std::string read;
     std::int64_t lines = 0;
@@ -150,10 +150,10 @@ void randomKeyArguments(benchmark::internal::Benchmark* b) {
 }
 
 void scanArguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"rules", "vectorscan"});
+    b->ArgNames({"rules", "hyperscan"});
     for (int rules : {10, 1000}) {
-        for (int vectorscan : {1, 0}) {
-            b->Args({rules, vectorscan});
+        for (int hyperscan : {1, 0}) {
+            b->Args({rules, hyperscan});
         }
     }
 }

@@ -44,7 +44,7 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
         }
     }
     for (auto engine :
-         {varimux::KeyScanner::Engine::vectorscan, varimux::KeyScanner::Engine::automaton}) {
+         {varimux::KeyScanner::Engine::hyperscan, varimux::KeyScanner::Engine::automaton}) {
         const varimux::KeyScanner scanner(*table.matcher(), engine);
         if (scanner.firstKeyEnd(line) != expected) std::abort();
         if (scanner.holdsKey(line) != (expected != std::string_view::npos)) std::abort();
