@@ -43,12 +43,13 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
             std::abort();
         }
     }
-    for (auto engine :
-         {varimux::KeyScanner::Engine::hyperscan, varimux::KeyScanner::Engine::automaton}) {
-        const varimux::KeyScanner scanner(*table.matcher(), engine);
-        if (scanner.firstKeyEnd(line) != expected) std::abort();
-        if (scanner.holdsKey(line) != (expected != std::string_view::npos)) std::abort();
-        if (scanner.provesKeyless(line) && expected != std::string_view::npos) std::abort();
+    // The sealed table's own scanner is Hyperscan's where the build has it; compiling a
+    // database is most of an input's time, so it is not compiled twice.
+    const varimux::KeyScanner automaton(*table.matcher(), varimux::KeyScanner::Engine::automaton);
+    for (const varimux::KeyScanner* scanner : {table.scanner(), &automaton}) {
+        if (scanner->firstKeyEnd(line) != expected) std::abort();
+        if (scanner->holdsKey(line) != (expected != std::string_view::npos)) std::abort();
+        if (scanner->provesKeyless(line) && expected != std::string_view::npos) std::abort();
     }
 }
 
