@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plain_rules.h"
@@ -29,7 +30,7 @@ struct Workload {
     TranslationTable table;
     std::string line;
 
-    Workload(int ruleCount, int matches, KeyScannerEngine engine = KeyScannerEngine::vectorscan) {
+    Workload(int ruleCount, int matches, KeyScannerEngine engine = KeyScannerEngine::hyperscan) {
         std::mt19937 random(42);
         std::vector<std::string> keys;
         while (static_cast<int>(table.size()) < ruleCount) {
@@ -62,7 +63,7 @@ struct Workload {
 
 // The automaton engine leaves out the key scanner's early-out: the automaton walks every line.
 template <RuleResult (*apply)(const TranslationTable&, std::string&, bool),
-          KeyScannerEngine engine = KeyScannerEngine::vectorscan>
+          KeyScannerEngine engine = KeyScannerEngine::hyperscan>
 void applyToLine(benchmark::State& state) {
     const Workload workload(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                             engine);
@@ -79,7 +80,7 @@ void applyToLine(benchmark::State& state) {
 // figure per line is the time divided by the lines of the read.
 void scanRead(benchmark::State& state) {
     const auto engine =
-        state.range(1) == 1 ? KeyScannerEngine::vectorscan : KeyScannerEngine::automaton;
+        state.range(1) == 1 ? KeyScannerEngine::hyperscan : KeyScannerEngine::automaton;
     const Workload workload(static_cast<int>(state.range(0)), 0, engine);
     std::string read;
     std::int64_t lines = 0;
@@ -96,6 +97,37 @@ void scanRead(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * lines),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Rules whose output dwarfs their input, so the figure is the speed of writing it: one rule
+// over a 250,000-byte line, and a chain of three that grows one byte 250, 250 and 240
+// times. Both build 15,000,000 bytes; the marks of what the rules wrote are kept, as the
+// relay keeps them.
+struct LongOutput {
+    std::vector<std::pair<std::string, std::string>> rules;
+    std::string line;
+};
+
+void buildLongOutput(benchmark::State& state, const LongOutput& workload) {
+    TranslationTable table;
+    for (const auto& [key, replacement] : workload.rules) {
+        table.add(key, replacement);
+    }
+    table.seal();
+    std::string text;
+    RuleWritten written;
+    for (auto _ : state) {
+        text = workload.line;
+        benchmark::DoNotOptimize(
+            applyRules(table, text, false, defaultMaxTextSize, nullptr, &written));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+const LongOutput oneRuleOverALongLine{{{"x", std::string(60, 'y')}}, std::string(250000, 'x')};
+const LongOutput threeRulesFromOneByte{
+    {{"a", std::string(250, 'b')}, {"b", std::string(250, 'c')}, {"c", std::string(240, 'd')}},
+    "a"};
 
 // Arguments: number of rules, number of keys in the line.
 void ruleArguments(benchmark::internal::Benchmark* b) {
@@ -118,10 +150,10 @@ void randomKeyArguments(benchmark::internal::Benchmark* b) {
 }
 
 void scanArguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"rules", "vectorscan"});
+    b->ArgNames({"rules", "hyperscan"});
     for (int rules : {10, 1000}) {
-        for (int vectorscan : {1, 0}) {
-            b->Args({rules, vectorscan});
+        for (int hyperscan : {1, 0}) {
+            b->Args({rules, hyperscan});
         }
     }
 }
@@ -136,6 +168,10 @@ BENCHMARK(applyToLine<applyRulesWithDefaultBound, KeyScannerEngine::automaton>)
     ->Name("applyRulesAutomatonOnly")
     ->Apply(randomKeyArguments);
 BENCHMARK(applyToLine<testing::applyRulesPlain>)->Name("applyRulesPlain")->Apply(ruleArguments);
+BENCHMARK_CAPTURE(buildLongOutput, oneRuleOver250000Bytes, oneRuleOverALongLine)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buildLongOutput, threeRuleChainFromOneByte, threeRulesFromOneByte)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanRead)->Name("firstKeyEndOver64KiBRead")->Apply(scanArguments);
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 namespace {
 
+using varimux::testing::marksOf;
+
 // Rules can multiply a line's length; inputs whose result could pass this bound are
 // skipped, as the plain algorithm would spend its time copying instead of searching.
 constexpr double lengthBound = 4096;
@@ -41,27 +43,14 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
             std::abort();
         }
     }
-    for (auto engine :
-         {varimux::KeyScanner::Engine::vectorscan, varimux::KeyScanner::Engine::automaton}) {
-        const varimux::KeyScanner scanner(*table.matcher(), engine);
-        if (scanner.firstKeyEnd(line) != expected) std::abort();
-        if (scanner.holdsKey(line) != (expected != std::string_view::npos)) std::abort();
-        if (scanner.provesKeyless(line) && expected != std::string_view::npos) std::abort();
+    // The sealed table's own scanner is Hyperscan's where the build has it; compiling a
+    // database is most of an input's time, so it is not compiled twice.
+    const varimux::KeyScanner automaton(*table.matcher(), varimux::KeyScanner::Engine::automaton);
+    for (const varimux::KeyScanner* scanner : {table.scanner(), &automaton}) {
+        if (scanner->firstKeyEnd(line) != expected) std::abort();
+        if (scanner->holdsKey(line) != (expected != std::string_view::npos)) std::abort();
+        if (scanner->provesKeyless(line) && expected != std::string_view::npos) std::abort();
     }
-}
-
-// One mark per byte of a text of that size: true where a replacement wrote it.
-std::vector<bool> marksOf(const varimux::RuleWritten& written, std::size_t size) {
-    std::vector<bool> marks(size, false);
-    std::size_t end = 0;
-    for (const varimux::RuleWritten::Span& span : written.all()) {
-        // Spans ascend, apart and inside the text.
-        if (span.begin < end || span.begin >= span.end || span.end > size) std::abort();
-        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(span.begin),
-                  marks.begin() + static_cast<std::ptrdiff_t>(span.end), true);
-        end = span.end;
-    }
-    return marks;
 }
 
 }  // namespace
@@ -111,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!varimux::expandStringTags(actual, line, varimux::defaultMaxTextSize, &written) ||
                 actual != untracked)
                 std::abort();
-            const std::vector<bool> marks = marksOf(written, actual.size());
-            if (std::count(marks.begin(), marks.end(), true) >
-                std::count(expectedWritten.begin(), expectedWritten.end(), true))
+            const auto marks = marksOf(written, actual.size());
+            if (!marks || std::count(marks->begin(), marks->end(), true) >
+                              std::count(expectedWritten.begin(), expectedWritten.end(), true))
                 std::abort();
         }
     }

@@ -7,15 +7,16 @@
 #include "rules/key_matcher.h"
 #include "rules/translation_table.h"
 
-// Vectorscan's database type, named here so the header needs no Vectorscan header.
+// Hyperscan's database type, named here so the header needs no Hyperscan header.
 struct hs_database;
 
 namespace varimux {
 
 // Tells whether, and where first, any key of a table occurs in a text: one line or a whole
-// read of many lines. With Vectorscan one SIMD scan answers, so a text without keys costs
-// a fraction of the automaton's walk; without it (Windows builds, a CPU Vectorscan cannot
-// serve, a key set it cannot compile) the automaton answers, with the same results.
+// read of many lines. With Hyperscan one SIMD scan answers, so a text without keys costs
+// a fraction of the automaton's walk; without it (builds for other systems, a processor
+// Hyperscan cannot serve, a key set it cannot compile) the automaton answers, with the
+// same results.
 //
 // The scan sees the bytes as given: a caller whose lines later lose bytes (CR) must scan
 // the lines as they will be, since a key can span a dropped byte. A key holding LF can
@@ -27,14 +28,18 @@ class KeyScanner {
   public:
     using Engine = KeyScannerEngine;
 
-    // Takes the keys of matcher, which must outlive the scanner. Vectorscan is used when
+    // Takes the keys of matcher, which must outlive the scanner. Hyperscan is used when
     // preferred and available.
-    explicit KeyScanner(const KeyMatcher& matcher, Engine preferred = Engine::vectorscan);
+    explicit KeyScanner(const KeyMatcher& matcher, Engine preferred = Engine::hyperscan);
     ~KeyScanner();
     KeyScanner(const KeyScanner&) = delete;
     KeyScanner& operator=(const KeyScanner&) = delete;
 
-    Engine engine() const { return database != nullptr ? Engine::vectorscan : Engine::automaton; }
+    // The engine that scans on this machine when Hyperscan is preferred and the keys
+    // compile: Hyperscan where the build has it and the processor can run it.
+    static Engine machineEngine();
+
+    Engine engine() const { return database != nullptr ? Engine::hyperscan : Engine::automaton; }
 
     bool holdsKey(std::string_view text) const;
 
@@ -50,7 +55,7 @@ class KeyScanner {
   private:
     const KeyMatcher& matcher;
     hs_database* database = nullptr;
-    // Tells the per-thread scratch which databases it fits; builds without Vectorscan keep
+    // Tells the per-thread scratch which databases it fits; builds without Hyperscan keep
     // no scratch.
     [[maybe_unused]] std::uint64_t serial = 0;
 };

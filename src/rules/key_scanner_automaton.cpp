@@ -1,4 +1,4 @@
-// The scanner of builds without Vectorscan: the automaton answers every scan.
+// The scanner of builds without Hyperscan: the automaton answers every scan.
 
 #include "rules/key_scanner.h"
 
@@ -7,6 +7,10 @@ namespace varimux {
 KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine) : matcher(matcher) {}
 
 KeyScanner::~KeyScanner() = default;
+
+KeyScanner::Engine KeyScanner::machineEngine() {
+    return Engine::automaton;
+}
 
 bool KeyScanner::holdsKey(std::string_view text) const {
     return matcher.firstKeyEnd(text) != std::string_view::npos;

@@ -5,6 +5,7 @@
 
 #include "rules/key_matcher.h"
 #include "rules/key_scanner.h"
+#include "rules/text_rebuild.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -13,40 +14,61 @@ namespace {
 
 // Replaces every occurrence of key, left to right, never searching inserted text again.
 // Since the search resumes behind each replacement, what it scans is always the untouched
-// rest of the original text, so one pass over the original gives the same result.
-// False, with text unchanged, when the result would hold more than maxSize bytes. The
-// marks of what rules wrote, when kept, follow the text.
+// rest of the original text: the occurrences are those of one pass over the original, so
+// they can be counted before a byte is written. False, with text unchanged, when the
+// result would hold more than maxSize bytes. The marks of what rules wrote, when kept,
+// follow the text.
 bool replaceAll(std::string& text, std::string_view key, std::string_view replacement,
                 std::size_t maxSize, RuleWritten* written) {
-    std::size_t found = text.find(key);
-    if (found == std::string::npos) return true;
-    // Each replacement adds this much; only a growing text can pass the bound.
+    // A one-byte key is found by memchr alone; a longer one compares after it as well.
+    const auto find = [&](std::size_t from) {
+        return key.size() == 1 ? text.find(key[0], from) : text.find(key, from);
+    };
+    std::size_t count = 0;
+    for (std::size_t found = find(0); found != std::string::npos;
+         found = find(found + key.size())) {
+        ++count;
+    }
+    if (count == 0) return true;
+    // A shrinking rule counts as growing by nothing, so a text already past the bound is
+    // dropped by any rule that fires on it.
     const std::size_t growth =
         replacement.size() > key.size() ? replacement.size() - key.size() : 0;
-    std::string result;
-    std::optional<RuleWrittenCopier> marks;
-    if (written != nullptr) marks.emplace(*written);
+    if (text.size() > maxSize || (growth != 0 && count > (maxSize - text.size()) / growth))
+        return false;
+    const std::size_t size = text.size() - count * key.size() + count * replacement.size();
+    TextRebuild rebuilt(text, size, written);
     std::size_t copied = 0;
-    std::size_t size = text.size();
-    for (; found != std::string::npos; found = text.find(key, copied)) {
-        size += growth;
-        if (size > maxSize) return false;
-        if (marks) {
-            marks->copy(copied, found, result.size());
-            marks->written(result.size() + (found - copied),
-                           result.size() + (found - copied) + replacement.size());
-        }
-        result.append(text, copied, found - copied);
-        result.append(replacement);
+    for (std::size_t found = find(0); found != std::string::npos; found = find(copied)) {
+        rebuilt.keep(copied, found);
+        rebuilt.add(replacement, true);
         copied = found + key.size();
     }
-    if (marks) {
-        marks->copy(copied, text.size(), result.size());
-        marks->finish();
-    }
-    result.append(text, copied);
-    text.swap(result);
+    rebuilt.keep(copied, text.size());
+    rebuilt.finish();
     return true;
+}
+
+constexpr std::string_view tagMarker = "<string";
+
+struct Tag {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t index;  // 0 for "<string>", n for "<stringn>"
+};
+
+// The first tag that starts at or after from.
+std::optional<Tag> nextTag(std::string_view text, std::size_t from) {
+    for (std::size_t found = text.find(tagMarker, from); found != std::string::npos;
+         found = text.find(tagMarker, found + tagMarker.size())) {
+        const std::size_t after = found + tagMarker.size();
+        if (after < text.size() && text[after] == '>') return Tag{found, after + 1, 0};
+        if (after + 1 < text.size() && text[after] >= '1' && text[after] <= '9' &&
+            text[after + 1] == '>') {
+            return Tag{found, after + 2, static_cast<std::size_t>(text[after] - '0')};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -92,7 +114,6 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
 
 bool expandStringTags(std::string& text, std::string_view receivedLine, std::size_t maxTextSize,
                       RuleWritten* written) {
-    static constexpr std::string_view marker = "<string";
     static constexpr std::size_t tagCount = 10;
 
     // The received line counts only up to its first NUL, as the reader's C string did.
@@ -108,43 +129,33 @@ bool expandStringTags(std::string& text, std::string_view receivedLine, std::siz
         rest.remove_prefix(values[n].size());
     }
 
-    // One pass over the rules' text: a value put in is never searched again, so text the
-    // peer sent is never taken for a tag, and the work grows with the result's size.
-    std::size_t found = text.find(marker);
-    if (found == std::string::npos) return true;
-    std::string result;
-    std::optional<RuleWrittenCopier> marks;
-    if (written != nullptr) marks.emplace(*written);
+    // Tags are looked for in the rules' text alone: a value put in is never searched again,
+    // so text the peer sent is never taken for a tag, and the work grows with the result's
+    // size. They are counted first, so the bound is checked before the result is written.
+    if (text.find(tagMarker) == std::string::npos) return true;
+    // The size of what comes before each tag's end, which only grows: counting stops as soon
+    // as it passes the bound, or a line full of tags could count for long.
+    std::size_t size = 0;
+    std::size_t counted = 0;
+    for (std::optional<Tag> tag = nextTag(text, 0); tag; tag = nextTag(text, tag->end)) {
+        size += tag->begin - counted + values[tag->index].size();
+        if (size > maxTextSize) return false;
+        counted = tag->end;
+    }
+    size += text.size() - counted;
+    // A text past the bound fails even when its markers begin no tag.
+    if (size > maxTextSize) return false;
+    if (counted == 0) return true;  // markers, but no tag
+    TextRebuild rebuilt(text, size, written);
     std::size_t copied = 0;
-    for (; found != std::string::npos; found = text.find(marker, found)) {
-        std::size_t after = found + marker.size();
-        std::optional<std::size_t> index;
-        if (after < text.size() && text[after] == '>') {
-            index = 0;
-        } else if (after + 1 < text.size() && text[after] >= '1' && text[after] <= '9' &&
-                   text[after + 1] == '>') {
-            index = static_cast<std::size_t>(text[after] - '0');
-        }
-        if (!index) {
-            found = after;
-            continue;
-        }
+    for (std::optional<Tag> tag = nextTag(text, 0); tag; tag = nextTag(text, tag->end)) {
+        rebuilt.keep(copied, tag->begin);
         // The values are the peer's: they stay data, never the rules' words.
-        if (marks) marks->copy(copied, found, result.size());
-        result.append(text, copied, found - copied);
-        result.append(values[*index]);
-        copied = after + (*index == 0 ? 1 : 2);
-        found = copied;
-        // What is built so far is never taken back, so it may not pass the bound either.
-        if (result.size() > maxTextSize) return false;
+        rebuilt.add(values[tag->index], false);
+        copied = tag->end;
     }
-    if (result.size() + (text.size() - copied) > maxTextSize) return false;
-    if (marks) {
-        marks->copy(copied, text.size(), result.size());
-        marks->finish();
-    }
-    result.append(text, copied);
-    text.swap(result);
+    rebuilt.keep(copied, text.size());
+    rebuilt.finish();
     return true;
 }
 

@@ -31,7 +31,8 @@ class RuleListener {
 // only then can a replacement holding "<string" take over the whole text. A text that
 // would grow past maxTextSize bytes is dropped. A listener, when there is one, is told
 // of each rule applied, in order. written, when given, is set to the bytes of the result
-// that replacements wrote.
+// that replacements wrote. Each thread keeps the room of the texts it built for the next
+// ones, up to maxTextSize bytes.
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
                       std::size_t maxTextSize = defaultMaxTextSize,
                       RuleListener* listener = nullptr, RuleWritten* written = nullptr);

@@ -10,7 +10,7 @@ namespace varimux {
 class KeyMatcher;
 class KeyScanner;
 // What a table's key scanner prefers to scan with, where the build offers a choice.
-enum class KeyScannerEngine { automaton, vectorscan };
+enum class KeyScannerEngine { automaton, hyperscan };
 
 // Orders keys by their bytes taken as unsigned values, a key before its own extensions.
 struct UnsignedByteLess {
@@ -42,7 +42,7 @@ class TranslationTable {
     // Builds the search index and the key scanner over the keys; call once when all pairs
     // are added and before applyRules. Tables are read-only (and thread-safe to read)
     // afterwards. The automaton alone is for comparing the two.
-    void seal(KeyScannerEngine engine = KeyScannerEngine::vectorscan);
+    void seal(KeyScannerEngine engine = KeyScannerEngine::hyperscan);
     const KeyMatcher* matcher() const { return index.get(); }
     // Tells whether a line, or a whole read, holds any key; null until seal().
     const KeyScanner* scanner() const { return keyScanner.get(); }

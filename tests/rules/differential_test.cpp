@@ -38,7 +38,7 @@ class RandomRules {
 
     std::string line() { return text(upTo(16), lineBytes); }
     // Many lines, as one read of a reader would hold them; now and then a longer read,
-    // which Vectorscan scans in larger strides.
+    // which Hyperscan scans in larger strides.
     std::string buffer() { return text(upTo(upTo(9) == 0 ? 4000 : 120), bufferBytes); }
     bool flag() { return upTo(1) == 1; }
 
@@ -82,8 +82,9 @@ std::string describe(const TranslationTable& table, std::string_view text) {
     return rules + "on '" + std::string(text) + "'";
 }
 
-// Three paths, byte for byte: the plain algorithm; the automaton alone, which an unsealed
-// table takes; the scanner's early-out before the automaton, which a sealed table takes.
+// Three paths, byte for byte and in which bytes the rules wrote: the plain algorithm; the
+// automaton alone, which an unsealed table takes; the scanner's early-out before the
+// automaton, which a sealed table takes.
 TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
     RandomRules generate(20240611);
     for (int round = 0; round < 4000; ++round) {
@@ -94,7 +95,9 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             const std::string line = generate.line();
             const bool tags = generate.flag();
             std::string expected = line;
-            const RuleResult plain = testing::applyRulesPlain(sealed, expected, tags);
+            std::vector<bool> expectedWritten;
+            const RuleResult plain =
+                testing::applyRulesPlainMarked(sealed, expected, tags, &expectedWritten);
             // The walk over sparse edges, which a table too large for the dense rows takes,
             // must pick the same rules in the same order.
             const KeyMatcher sparse(sealed, 0);
@@ -107,7 +110,9 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             }
             for (const TranslationTable* table : {&sealed, &unsealed}) {
                 std::string actual = line;
-                const RuleResult result = applyRules(*table, actual, tags);
+                RuleWritten written;
+                const RuleResult result =
+                    applyRules(*table, actual, tags, defaultMaxTextSize, nullptr, &written);
                 const auto context = [&] {
                     return describe(sealed, line) + ", tags " + (tags ? "on" : "off") +
                            (table == &sealed ? ", sealed" : ", unsealed");
@@ -115,32 +120,43 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
                 ASSERT_EQ(actual, expected) << context();
                 ASSERT_EQ(result.dropped, plain.dropped) << context();
                 ASSERT_EQ(result.expandTags, plain.expandTags) << context();
+                if (!result.dropped) {
+                    ASSERT_EQ(testing::marksOf(written, actual.size()), expectedWritten)
+                        << context();
+                }
             }
         }
     }
 }
 
 // Whole reads of many lines, scanned by each engine and by the walk over sparse edges,
-// against plain search.
+// against plain search. The automaton is the reference, and the only engine of builds
+// without Hyperscan.
 TEST(DifferentialTest, BothScanEnginesFindTheKeyThatEndsFirst) {
     RandomRules generate(20261213);
     for (int round = 0; round < 3000; ++round) {
         const TranslationTable table = tableOf(generate.pairs(), true);
-        const KeyScanner vectorscan(*table.matcher(), KeyScanner::Engine::vectorscan);
+        const KeyScanner hyperscan(*table.matcher(), KeyScanner::Engine::hyperscan);
         const KeyScanner automaton(*table.matcher(), KeyScanner::Engine::automaton);
+        // Hyperscan takes every key, whatever its bytes: a key set it refused would leave
+        // the automaton to answer both sides of this test. A table of empty keys has none.
+        ASSERT_EQ(hyperscan.engine(), table.matcher()->ruleCount() == 0
+                                          ? KeyScanner::Engine::automaton
+                                          : KeyScanner::machineEngine())
+            << describe(table, "");
         const KeyMatcher sparse(table, 0);
         for (int i = 0; i < 8; ++i) {
             const std::string buffer = generate.buffer();
             const std::size_t expected = plainFirstKeyEnd(table, buffer);
             const bool holds = expected != std::string_view::npos;
-            for (const KeyScanner* scanner : {&vectorscan, &automaton}) {
+            for (const KeyScanner* scanner : {&hyperscan, &automaton}) {
                 const auto context = [&] {
                     return describe(table, buffer) +
-                           (scanner == &vectorscan ? ", vectorscan preferred" : ", automaton");
+                           (scanner == &hyperscan ? ", hyperscan preferred" : ", automaton");
                 };
                 ASSERT_EQ(scanner->firstKeyEnd(buffer), expected) << context();
                 ASSERT_EQ(scanner->holdsKey(buffer), holds) << context();
-                const bool proves = scanner->engine() == KeyScanner::Engine::vectorscan && !holds;
+                const bool proves = scanner->engine() == KeyScanner::Engine::hyperscan && !holds;
                 ASSERT_EQ(scanner->provesKeyless(buffer), proves) << context();
             }
             ASSERT_EQ(sparse.firstKeyEnd(buffer), expected)

@@ -45,7 +45,8 @@ const ScanCase scanCases[] = {
     {"the key that ends first, not the one that starts first", {"abcdef", "cd"}, "abcdef", 4},
     {"a key holding LF spans two lines of a buffer", {"x\ny"}, "ax\nyb\n", 4},
     {"only empty keys", {""}, "anything", none},
-    // Occurrences that Vectorscan 5.4.9 misses on x86.
+    // Occurrences that Vectorscan 5.4.9, which installs under Hyperscan's names, misses on
+    // x86.
     {"a key after 62 bytes that begin no key",
      {"yyaay", "bxybax"},
      "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbyyaaybbbb",
@@ -59,7 +60,7 @@ const ScanCase scanCases[] = {
 TEST(KeyScannerTest, FindsTheFirstKeyEndWithEitherEngine) {
     for (const ScanCase& c : scanCases) {
         const TranslationTable table = sealedTable(c.keys);
-        for (auto engine : {KeyScanner::Engine::vectorscan, KeyScanner::Engine::automaton}) {
+        for (auto engine : {KeyScanner::Engine::hyperscan, KeyScanner::Engine::automaton}) {
             const KeyScanner scanner(*table.matcher(), engine);
             EXPECT_EQ(scanner.firstKeyEnd(c.text), c.firstKeyEnd) << c.name;
             EXPECT_EQ(scanner.holdsKey(c.text), c.firstKeyEnd != none) << c.name;
@@ -169,7 +170,7 @@ TEST(KeyScannerTest, ThreadsScanInParallelWithoutAMiss) {
                                large.scanner()->holdsKey(withLargeKey) &&
                                !small.scanner()->holdsKey(withLargeKey) &&
                                large.scanner()->provesKeyless(withSmallKey) ==
-                                   (large.scanner()->engine() == KeyScanner::Engine::vectorscan);
+                                   (large.scanner()->engine() == KeyScanner::Engine::hyperscan);
             if (!right) misses.fetch_add(1);
         }
     };

@@ -173,6 +173,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"<string<string1>>", "a", "<stringa>"},
                       TagCase{"<string1>", "a\0b"s, "a"}, TagCase{"no tags", "a", "no tags"}));
 
+// The bound holds for the text the tags make, not for the text they are in.
+TEST(ExpandStringTagsTest, ATextThatWouldPassItsBoundIsLeftAsItWas) {
+    struct Case {
+        std::string text;
+        std::size_t bound;
+        bool filled;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"<string1>", 4, true, "abcd"}, Case{"<string1>", 3, false, ""},
+          Case{"[<string>]", 11, true, "[abcd efgh]"}, Case{"[<string>]", 10, false, ""},
+          Case{"<string1><string1>", 8, true, "abcdabcd"},
+          Case{"<string2><string2><string1>", 7, false, ""},
+          // Markers that begin no tag leave a text that already passes
+          // the bound past it; a text without markers is not looked at.
+          Case{"<stringX>", 9, true, "<stringX>"}, Case{"<stringX>", 8, false, ""},
+          Case{"no tags", 3, true, "no tags"}}) {
+        std::string text = c.text;
+        EXPECT_EQ(expandStringTags(text, "abcd efgh", c.bound), c.filled)
+            << c.text << " within " << c.bound;
+        EXPECT_EQ(text, c.filled ? c.expected : c.text) << c.text << " within " << c.bound;
+    }
+}
+
+// Only the rules' words may ask for an action, so the values filled in must not be marked
+// as theirs, while the rules' words around them, moved by the values, stay marked.
+TEST(ExpandStringTagsTest, TheValuesFilledInAreThePeers) {
+    std::string text = "go <string2>, <string1>!";
+    RuleWritten written;
+    written.add(0, text.size());
+    ASSERT_TRUE(expandStringTags(text, "stop north", defaultMaxTextSize, &written));
+    ASSERT_EQ(text, "go north, stop!");
+    EXPECT_EQ(testing::marksOf(written, text.size()),
+              std::vector<bool>({1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+}
+
 // A line of tags as long as a peer likes must cost no more than its own size.
 TEST(ExpandStringTagsTest, ALineFullOfTagsGrowsOnlyByTheRulesText) {
     std::string line = "say";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,22 @@ inline RuleResult applyRulesPlainMarked(const TranslationTable& table, std::stri
         }
     }
     return result;
+}
+
+// One mark per byte of a text of that size, true where a replacement wrote it, as
+// applyRulesPlainMarked gives them; nothing when the spans are out of order, empty,
+// touching (they are merged as they are added) or outside the text.
+inline std::optional<std::vector<bool>> marksOf(const RuleWritten& written, std::size_t size) {
+    std::vector<bool> marks(size, false);
+    std::size_t end = 0;
+    for (const RuleWritten::Span& span : written.all()) {
+        if ((end != 0 && span.begin <= end) || span.begin >= span.end || span.end > size)
+            return std::nullopt;
+        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                  marks.begin() + static_cast<std::ptrdiff_t>(span.end), true);
+        end = span.end;
+    }
+    return marks;
 }
 
 inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,

@@ -1,5 +1,5 @@
-// The scanner of builds with Vectorscan: one literal database over the keys, and the
-// automaton for whatever Vectorscan cannot do.
+// The scanner of builds with Hyperscan: one literal database over the keys, and the
+// automaton for whatever Hyperscan cannot do.
 
 #include <hs/hs.h>
 
@@ -57,8 +57,8 @@ int stopAtFirstMatch(unsigned int, unsigned long long, unsigned long long to, un
     return 1;
 }
 
-// The end of one key occurrence, whichever Vectorscan meets first; npos when no key
-// occurs; nothing when Vectorscan could not scan.
+// The end of one key occurrence, whichever Hyperscan meets first; npos when no key
+// occurs; nothing when Hyperscan could not scan.
 std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64_t serial,
                                       std::string_view text) {
     // Keys are never empty; and an empty text may come without an address.
@@ -78,7 +78,7 @@ std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64
     }
 }
 
-// Null when Vectorscan cannot serve this machine or these keys.
+// Null when Hyperscan cannot serve these keys.
 hs_database_t* compileKeys(const KeyMatcher& matcher) {
     const std::size_t count = matcher.ruleCount();
     if (count == 0 || count > std::numeric_limits<unsigned int>::max()) return nullptr;
@@ -106,8 +106,15 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
 
 }  // namespace
 
+KeyScanner::Engine KeyScanner::machineEngine() {
+    // Hyperscan needs SSSE3 at least, which it checks itself.
+    static const Engine engine =
+        hs_valid_platform() == HS_SUCCESS ? Engine::hyperscan : Engine::automaton;
+    return engine;
+}
+
 KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine preferred) : matcher(matcher) {
-    if (preferred == Engine::vectorscan && hs_valid_platform() == HS_SUCCESS) {
+    if (preferred == Engine::hyperscan && machineEngine() == Engine::hyperscan) {
         database = compileKeys(matcher);
         serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
     }
@@ -132,7 +139,7 @@ bool KeyScanner::provesKeyless(std::string_view text) const {
 
 std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
     if (database == nullptr) return matcher.firstKeyEnd(text);
-    // Vectorscan does not promise to report matches in order, so the part before a
+    // Hyperscan does not promise to report matches in order, so the part before a
     // reported end is scanned again until it holds no key: an earlier end lies wholly
     // inside it. With matches reported in order, that is one more scan.
     std::size_t first = npos;
