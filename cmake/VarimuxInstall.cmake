@@ -36,6 +36,11 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Loaded at run time for the rules' key scan, so the library check cannot see it;
+  # without it the automaton scans, slower but alike.
+  if(VARIMUX_HYPERSCAN)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libhyperscan5 (>= 5.4.0)")
+  endif()
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/VarimuxDebTools.cmake)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 endif()

@@ -1,5 +1,5 @@
 // The scanner of builds with Hyperscan: one literal database over the keys, and the
-// automaton for whatever Hyperscan cannot do.
+// automaton for whatever Hyperscan cannot do, a system without its library included.
 
 #include <hs/hs.h>
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/shared_library.h"
 #include "rules/key_scanner.h"
 
 namespace varimux {
@@ -20,6 +21,44 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // hs_scan takes the length as an unsigned int.
 constexpr std::size_t longestScan = std::numeric_limits<unsigned int>::max();
+
+// Hyperscan's functions, from its library loaded when the first table with keys is
+// sealed: a run without rules never maps its megabytes, nor the C++ runtime it brings.
+struct Hyperscan {
+    decltype(&hs_valid_platform) validPlatform;
+    decltype(&hs_compile_lit_multi) compileLiterals;
+    decltype(&hs_free_compile_error) freeCompileError;
+    decltype(&hs_free_database) freeDatabase;
+    decltype(&hs_alloc_scratch) allocScratch;
+    decltype(&hs_free_scratch) freeScratch;
+    decltype(&hs_scan) scan;
+};
+
+template <typename Function>
+bool find(const platform::SharedLibrary& library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(library.symbol(name));
+    return function != nullptr;
+}
+
+std::optional<Hyperscan> loadHyperscan() {
+    const platform::SharedLibrary library = platform::SharedLibrary::load(VARIMUX_HS_LIBRARY_NAME);
+    Hyperscan api{};
+    if (library && find(library, "hs_valid_platform", api.validPlatform) &&
+        find(library, "hs_compile_lit_multi", api.compileLiterals) &&
+        find(library, "hs_free_compile_error", api.freeCompileError) &&
+        find(library, "hs_free_database", api.freeDatabase) &&
+        find(library, "hs_alloc_scratch", api.allocScratch) &&
+        find(library, "hs_free_scratch", api.freeScratch) && find(library, "hs_scan", api.scan)) {
+        return api;
+    }
+    return std::nullopt;
+}
+
+// Null where the library is missing or incomplete; asked only once a scanner has keys.
+const Hyperscan* hyperscan() {
+    static const std::optional<Hyperscan> loaded = loadHyperscan();
+    return loaded ? &*loaded : nullptr;
+}
 
 // Serials tell databases apart where addresses cannot: a new database may take a freed
 // one's address. 0 is never given out.
@@ -32,12 +71,14 @@ class ThreadScratch {
     ThreadScratch() = default;
     ThreadScratch(const ThreadScratch&) = delete;
     ThreadScratch& operator=(const ThreadScratch&) = delete;
-    ~ThreadScratch() { hs_free_scratch(space); }
+    ~ThreadScratch() {
+        if (space != nullptr) hyperscan()->freeScratch(space);
+    }
 
     // Null when the space cannot be had.
     hs_scratch_t* fitting(const hs_database_t* database, std::uint64_t serial) {
         if (std::find(fitted.begin(), fitted.end(), serial) != fitted.end()) return space;
-        if (hs_alloc_scratch(database, &space) != HS_SUCCESS) return nullptr;
+        if (hyperscan()->allocScratch(database, &space) != HS_SUCCESS) return nullptr;
         fitted[nextSlot] = serial;
         nextSlot = (nextSlot + 1) % fitted.size();
         return space;
@@ -67,8 +108,8 @@ std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64
     hs_scratch_t* scratch = threadScratch.fitting(database, serial);
     if (scratch == nullptr) return std::nullopt;
     unsigned long long end = 0;
-    switch (hs_scan(database, text.data(), static_cast<unsigned int>(text.size()), 0, scratch,
-                    stopAtFirstMatch, &end)) {
+    switch (hyperscan()->scan(database, text.data(), static_cast<unsigned int>(text.size()), 0,
+                              scratch, stopAtFirstMatch, &end)) {
         case HS_SUCCESS:
             return npos;
         case HS_SCAN_TERMINATED:
@@ -95,10 +136,10 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
     hs_database_t* database = nullptr;
     hs_compile_error_t* error = nullptr;
     // Literals, not expressions: keys may hold any byte, NUL and regex syntax included.
-    if (hs_compile_lit_multi(keys.data(), flags.data(), ids.data(), lengths.data(),
-                             static_cast<unsigned int>(count), HS_MODE_BLOCK, nullptr, &database,
-                             &error) != HS_SUCCESS) {
-        hs_free_compile_error(error);
+    if (hyperscan()->compileLiterals(keys.data(), flags.data(), ids.data(), lengths.data(),
+                                     static_cast<unsigned int>(count), HS_MODE_BLOCK, nullptr,
+                                     &database, &error) != HS_SUCCESS) {
+        hyperscan()->freeCompileError(error);
         return nullptr;
     }
     return database;
@@ -109,19 +150,22 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
 KeyScanner::Engine KeyScanner::machineEngine() {
     // Hyperscan needs SSSE3 at least, which it checks itself.
     static const Engine engine =
-        hs_valid_platform() == HS_SUCCESS ? Engine::hyperscan : Engine::automaton;
+        hyperscan() != nullptr && hyperscan()->validPlatform() == HS_SUCCESS ? Engine::hyperscan
+                                                                             : Engine::automaton;
     return engine;
 }
 
 KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine preferred) : matcher(matcher) {
-    if (preferred == Engine::hyperscan && machineEngine() == Engine::hyperscan) {
+    // A table without keys has nothing to scan for, and no cause to load the library.
+    if (preferred == Engine::hyperscan && matcher.ruleCount() > 0 &&
+        machineEngine() == Engine::hyperscan) {
         database = compileKeys(matcher);
         serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 KeyScanner::~KeyScanner() {
-    hs_free_database(database);
+    if (database != nullptr) hyperscan()->freeDatabase(database);
 }
 
 bool KeyScanner::holdsKey(std::string_view text) const {

@@ -27,6 +27,16 @@ TranslationTable sealedTable(const std::vector<std::string_view>& keys) {
     return table;
 }
 
+#ifdef VARIMUX_SCANS_WITH_HYPERSCAN
+// Hyperscan's library is loaded when keys first need scanning; a build made for it that
+// cannot load it where it runs falls back to the automaton, right but several times slower.
+TEST(KeyScanner, ABuildForHyperscanLoadsItsLibrary) {
+    const TranslationTable table = sealedTable({"key"});
+    EXPECT_EQ(KeyScanner::machineEngine(), KeyScanner::Engine::hyperscan);
+    EXPECT_EQ(table.scanner()->engine(), KeyScanner::Engine::hyperscan);
+}
+#endif
+
 struct ScanCase {
     const char* name;
     std::vector<std::string_view> keys;
