@@ -76,7 +76,10 @@ void Log::startClock() {
 }
 
 void Log::writeLogEntry(char mark, std::string_view text) {
-    if (isOpen()) writer->hand(formatLogEntry(mark, text, clock.elapsed()));
+    if (!isOpen()) return;
+    // Events are few: each goes to the file at once, after whatever was queued before it.
+    writer->hand(formatLogEntry(mark, text, clock.elapsed()));
+    writer->flush();
 }
 
 void Log::addLogEntry(std::string& batch, char mark, std::string_view text) const {

@@ -29,9 +29,8 @@ void appendLogEntry(std::string& out, char mark, std::string_view text, std::uin
 
 // The one log of a run: appended to, readable by others while it is written, and
 // stamped with the time since the clock was started. Entries are stamped when they are
-// made and reach the file in the order they were handed over, by a thread of the log's
-// own that exists while the log is open; whoever ends the process without the log's
-// destructor flushes it first.
+// made and reach the file in the order they were handed over; whoever ends the process
+// without the log's destructor flushes it first.
 class Log {
   public:
     explicit Log(TickSource ticks);
@@ -42,7 +41,8 @@ class Log {
     bool isOpen() const { return writer.has_value(); }
     void startClock();
 
-    // One entry, handed over whole: entries of different threads never interleave.
+    // One entry, in the file when this returns, after everything handed over before it:
+    // entries of different threads never interleave.
     void writeLogEntry(char mark, std::string_view text);
 
     // Entries gathered by one thread and handed over at once: a read of many lines costs
@@ -50,7 +50,8 @@ class Log {
     // whole in the file, so no other thread's entry lands inside it. A thread must write
     // its batch before any entry of its own that goes out through writeLogEntry.
     void addLogEntry(std::string& batch, char mark, std::string_view text) const;
-    // Hands the batch over and empties it.
+    // Hands the batch over and empties it; it reaches the file with the next flush or
+    // entry, or at once when the queue is full.
     void writeBatch(std::string& batch);
 
     // Returns once every entry handed over before the call is in the file.

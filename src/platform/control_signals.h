@@ -18,7 +18,7 @@ using ControlHandler = std::function<bool(ControlType type)>;
 // The handler is called, one signal at a time, from the installation until it goes; its
 // destructor waits for a call under way and ends the thread that makes the calls, so
 // nothing the handler uses is touched after that. One installation at a time, made
-// before any thread that does not leave the signals to it exists.
+// before any other thread exists.
 class ControlHandlerInstallation {
   public:
     explicit ControlHandlerInstallation(ControlHandler handler);
@@ -35,10 +35,6 @@ class ControlHandlerInstallation {
     std::thread waiter;  // takes the signals and calls the handler
 #endif
 };
-
-// Called first on a thread of Varimux's own that may start before the handler is
-// installed: the signals the handler takes must never end the process through it.
-void leaveControlSignalsToTheHandler();
 
 // Sends the signal to every process of the group.
 void sendControlSignal(ControlType type, std::uint32_t processGroupId);

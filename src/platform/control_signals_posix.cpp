@@ -49,10 +49,11 @@ void endByDefaultAction(int signal) {
 
 ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
     : handler(std::move(handler)) {
-    // Blocked here, every thread started later inherits the block and only the waiting
-    // thread ever takes these signals; they stay blocked after the installation has
-    // gone, so a late one changes nothing.
-    leaveControlSignalsToTheHandler();
+    // Blocked here, before any other thread exists, every later thread inherits the
+    // block and only the waiting thread ever takes these signals; they stay blocked
+    // after the installation has gone, so a late one changes nothing.
+    sigset_t set = controlSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     uninstalling = false;
     waiter = std::thread(&ControlHandlerInstallation::run, this);
 }
@@ -73,11 +74,6 @@ void ControlHandlerInstallation::run() {
             if (entry.signal == signal && !handler(entry.type)) endByDefaultAction(signal);
         }
     }
-}
-
-void leaveControlSignalsToTheHandler() {
-    sigset_t set = controlSignalSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void sendControlSignal(ControlType type, std::uint32_t processGroupId) {

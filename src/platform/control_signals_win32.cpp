@@ -75,10 +75,6 @@ ControlHandlerInstallation::~ControlHandlerInstallation() {
     installedHandler = nullptr;
 }
 
-void leaveControlSignalsToTheHandler() {
-    // The system calls the handler on a thread of its own; no other thread takes its events.
-}
-
 void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
     // Only the keyboard's events can be sent to a process group.
     if (type != ControlType::ctrlC && type != ControlType::ctrlBreak) return;

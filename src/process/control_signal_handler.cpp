@@ -68,8 +68,6 @@ bool ControlSignalHandler::handle(platform::ControlType type) {
         tellUser("a second " + name + ": ending the server and Varimux at once");
         log.writeLogEntry(eventMark, "Ending at once on a second " + name);
         server.terminateNow();
-        // The process ends as this returns, with no destructor run.
-        log.flush();
         return false;
     }
     status = platform::exitStatusAfter(type);

@@ -107,8 +107,11 @@ void LineHandler::writeLog() {
 }
 
 void LineHandler::flush() {
+    // The entries are queued before the lines go out, so a peer's answer to them cannot
+    // be logged first, and written after, so the lines do not wait for the file.
     writeLog();
     outputs.flush();
+    log.flush();
 }
 
 void LineHandler::endOfBatch() {

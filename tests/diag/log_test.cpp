@@ -203,10 +203,10 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
     EXPECT_EQ(count, writers * entries);
 }
 
-// As the relay does it: the client's side hands over a request's entry, then sends the
-// request; the server's side answers only once it has the request, and logs the answer
-// first. The writer thread must keep every answer behind its request, whole, however
-// the threads are scheduled.
+// As the relay does it: the client's side hands over a request's entry, sends the request
+// and then writes what it handed over; the server's side answers only once it has the
+// request, and logs the answer first. Every answer must land behind its request, whole,
+// however the threads are scheduled.
 TEST(Log, EveryRequestsEntryPrecedesItsAnswersUnderLoad) {
     ScratchFolder dir;
     const std::string name = dir.file("rounds.log");
@@ -230,9 +230,9 @@ TEST(Log, EveryRequestsEntryPrecedesItsAnswersUnderLoad) {
     for (char answer; round < rounds; ++round) {
         log.addLogEntry(batch, clientMark, "request " + std::to_string(round));
         log.writeBatch(batch);
-        if (!platform::writeAll(requestsOut.get(), "r") ||
-            platform::readFile(answersIn.get(), &answer, 1) != 1)
-            break;
+        if (!platform::writeAll(requestsOut.get(), "r")) break;
+        log.flush();
+        if (platform::readFile(answersIn.get(), &answer, 1) != 1) break;
     }
     requestsOut.reset();
     server.join();

@@ -25,9 +25,9 @@ std::string entry(int writer, int number) {
     return text + "\n";
 }
 
-// The file is a pipe that the test empties slowly, so the writer thread's writes block
-// and the queue fills up: the writers must wait, yet every entry arrives, whole and in
-// each writer's order.
+// The file is a pipe that the test empties slowly, so the queue fills up and the writes
+// of the threads that fill it block: they must wait, yet every entry arrives, whole and
+// in each writer's order.
 TEST(LogWriter, AFullQueueMakesWritersWaitAndLosesNothing) {
     constexpr std::size_t bound = 200;
     constexpr int writers = 2;
