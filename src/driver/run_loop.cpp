@@ -120,10 +120,9 @@ bool RunLoop::shutDown(RunEvents::Woken end) {
                  ") did not end within " + std::to_string(settings.stopGrace.count()) +
                  " ms and was left running");
     }
+    // In the file when this returns, with everything before it: the readers' end may wait
+    // long, and a closing console ends the process within a few seconds.
     log.writeLogEntry(eventMark, "Closing log");
-    // The readers' end may wait long and the process may be ended meanwhile (a console
-    // closing gives a few seconds): the run's entries are in the file by then.
-    log.flush();
     // Lines already read are written, so a reader's end can wait on a slow client, except
     // where a signal ends the run: whoever sent it means the run to end now.
     std::optional<std::chrono::milliseconds> readerWait;
