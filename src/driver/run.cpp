@@ -46,9 +46,13 @@ int runVarimux(const std::vector<std::string>& arguments) {
             tellUser(logNotOpened(settings.logFile, failed));
     }
     log.startClock();
-    RunEvents events;
+    RunEvents events(settings.terminateHard);
     ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
                                  [&events] { events.requestEnd(); });
+    if (std::error_code refused = signals.installationError()) {
+        tellUser("cannot take signals, so no server is started: " + reasonText(refused));
+        return exitServerNotStarted;
+    }
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {
@@ -64,6 +68,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
         platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
         return exitServerNotStarted;
     }
+    events.serverLife(LifeEvent::started);
     PriorityReporter reporter(settings.debug, console, log);
     // The system gives a class and a thread priority in one step, so a refusal is both's.
     reporter.reportPriorityClass(server.priorityClass(), started.priorityRefused);

@@ -4,15 +4,40 @@
 #include <string>
 
 #include "diag/log.h"
-#include "diag/tell_user.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
 #include "platform/priority.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
+#include "process/server_start.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the readers get at least after a signal's grace, to hand on lines already read to a
+// client that still reads.
+constexpr std::chrono::milliseconds readersLastMoment{100};
+
+RunEnd runEndOf(RunEvents::Woken woken) {
+    switch (woken) {
+        case RunEvents::Woken::clientEnded:
+            return RunEnd::clientEnded;
+        case RunEvents::Woken::clientGone:
+            return RunEnd::clientGone;
+        case RunEvents::Woken::endRequested:
+            return RunEnd::signalled;
+        case RunEvents::Woken::serverEnded:
+        case RunEvents::Woken::periodPassed:
+            break;
+    }
+    return RunEnd::serverEnded;
+}
+
+}  // namespace
 
 RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
                  RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter)
@@ -22,45 +47,39 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       events(events),
-      restart(server, events, {serverCommand(settings), settings.terminateHard, settings.stopGrace},
-              log, [this] { readNewServer(); }),
       outputs(server, platform::standardOutput(), [this] { this->events.clientGone(); }),
+      lifecycle(
+          server, events, {serverCommand(settings), settings.terminateHard, settings.stopGrace},
+          log, *this,
+          [this] { outputs.write(Output::clientOutput, std::string(startFailureText) + "\n"); }),
       clientThreadOutputs(relay, outputs, console),
       serverThreadOutputs(relay, outputs, console),
       clientLineHandler(clientDirection(rules), relay, rules.stringTagsPresent, clientThreadOutputs,
-                        console, log, &restart),
+                        console, log, &lifecycle),
       serverLineHandler(serverDirection(rules), relay, rules.stringTagsPresent, serverThreadOutputs,
                         console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
-    serverReader.setOnEnded([this] { this->events.serverReaderEnded(); });
+    serverReader.setOnEnded([this] { this->events.serverOutputEnded(); });
     clientReader.setSink(&clientLineHandler);
     clientReader.setOnEnded([this] { this->events.clientReaderEnded(); });
     clientReader.setHandle(platform::standardInput());
 }
 
-void RunLoop::startServerReader() {
+bool RunLoop::readServerOutput() {
+    // The last server's reader has ended by now: its life ended only with its output.
+    serverReader.stop();
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
-    events.serverReaderStarting();
-    if (!serverReader.start()) events.serverReaderEnded();
+    return serverReader.start();
 }
 
-void RunLoop::readNewServer() {
-    // The stopped server's lines already read reach the client before the new server's;
-    // only its read is cut short.
-    serverReader.stop();
-    startServerReader();
-}
-
-void RunLoop::dropServerOutput() {
-    // Nothing the server writes can be delivered any more: it learns so at once, as it
-    // would from a pipeline's reader that has gone.
-    serverReader.stop();
+void RunLoop::dropServerOutput(bool relayWaiting) {
+    serverReader.stop(std::nullopt, relayWaiting);
     serverOutput.reset();
 }
 
 RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPeriod) {
-    startServerReader();
+    if (!readServerOutput()) events.serverOutputEnded();
     clientReader.start();
     clientOutputWatcher.emplace(events);
     for (;;) {
@@ -69,12 +88,9 @@ RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPer
             case RunEvents::Woken::periodPassed:
                 followPriorities();
                 break;
-            case RunEvents::Woken::serverReplaced:
             case RunEvents::Woken::serverEnded:
                 log.writeLogEntry(eventMark, "Server closed");
-                // A replaced server's end leaves the run going with the new one.
-                if (woken == RunEvents::Woken::serverEnded) return woken;
-                break;
+                return woken;
             case RunEvents::Woken::clientEnded:
             case RunEvents::Woken::clientGone:
                 log.writeLogEntry(eventMark, "Client closed");
@@ -98,38 +114,24 @@ void RunLoop::followPriorities() {
 }
 
 bool RunLoop::shutDown(RunEvents::Woken end) {
-    using Woken = RunEvents::Woken;
-    log.writeLogEntry(eventMark, settings.terminateHard || end == Woken::endRequested
-                                     ? "Stopping server (hard)"
-                                     : "Stopping server communication");
-    server.closeInput();
-    // A client that closed its input may still read: the server's output reaches it for
-    // as long as the server writes, with no timer, unless the client goes or a signal
-    // ends the run meanwhile.
-    if (end == Woken::clientEnded) end = events.waitWhileEnding();
+    // Whoever signals Varimux means the run to end now: the grace bounds every wait.
+    std::optional<Clock::time_point> deadline;
+    if (end == RunEvents::Woken::endRequested) deadline = Clock::now() + settings.stopGrace;
+    const bool settled = lifecycle.endRun(runEndOf(end), deadline);
+    if (!settled) server.terminateNow();
     clientOutputWatcher.reset();
-    if (end == Woken::clientGone) dropServerOutput();
-    // Whoever signals Varimux means the whole run: the server's group ends after the
-    // grace, hard stop or not.
-    const bool signalled = end == Woken::endRequested;
-    const ServerStop stopped = server.stop(settings.terminateHard || signalled, settings.stopGrace);
-    serverStatus = stopped.status;
-    if (stopped.letGoProcessId != 0) {
-        logServerLetGo(stopped.letGoProcessId, log);
-        tellUser("the server (process " + std::to_string(stopped.letGoProcessId) +
-                 ") did not end within " + std::to_string(settings.stopGrace.count()) +
-                 " ms and was left running");
-    }
     // In the file when this returns, with everything before it: the readers' end may wait
     // long, and a closing console ends the process within a few seconds.
     log.writeLogEntry(eventMark, "Closing log");
-    // Lines already read are written, so a reader's end can wait on a slow client, except
-    // where a signal ends the run: whoever sent it means the run to end now.
     std::optional<std::chrono::milliseconds> readerWait;
-    if (signalled) readerWait = settings.stopGrace;
-    bool clientEnded = clientReader.stop(readerWait);
-    bool serverEnded = serverReader.stop(readerWait);
-    return clientEnded && serverEnded;
+    if (deadline) {
+        readerWait = std::max(
+            readersLastMoment,
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()));
+    }
+    const bool clientEnded = clientReader.stop(readerWait);
+    const bool serverEnded = serverReader.stop(readerWait);
+    return settled && clientEnded && serverEnded;
 }
 
 }  // namespace varimux

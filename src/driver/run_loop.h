@@ -9,7 +9,7 @@
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "relay/run_events.h"
-#include "relay/server_restart.h"
+#include "relay/server_lifecycle.h"
 
 namespace varimux {
 
@@ -20,9 +20,9 @@ class ServerProcess;
 struct RunSettings;
 struct TranslationRules;
 
-// The running relay: one reader per side, the wait for the end of the run, the reading
-// of a restarted server, and the ordered shutdown.
-class RunLoop {
+// The running relay: one reader per side, the wait for the end of the run, and the
+// ordered shutdown. It reads each server the server's life starts.
+class RunLoop : private ServerOutputReading {
   public:
     RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
             RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter);
@@ -33,19 +33,17 @@ class RunLoop {
     // (closed or gone), or an end asked for. With a follow period the server's priorities
     // follow Varimux's own at that pace.
     RunEvents::Woken run(std::optional<std::chrono::milliseconds> followPeriod);
-    // Ends the run as a pipe would. A client that closed its input gets all the server
-    // writes until the server ends. A client gone closes the server's output at once. An
-    // end asked for gives the server its grace to end and then ends its whole group. Then
-    // the server is stopped (the grace, then a hard stop or let go), and the readers.
-    // False when a reader could not be made to end: the process must then end at once.
+    // Ends the run as a pipe would (see ServerLifecycle::endRun), then the readers: lines
+    // already read are written, with no limit unless a signal ended the run, whose grace
+    // bounds the whole end. False when a reader, or a rule's stop under way, could not be
+    // made to end in time: the process must then end at once.
     bool shutDown(RunEvents::Woken end);
-    // How the server ended, when it did by the end of the run; 0 when it was let go.
-    int exitStatus() const { return serverStatus.value_or(0); }
+    // The run's exit status as the server's life left it.
+    int exitStatus() const { return lifecycle.exitStatus(); }
 
   private:
-    void startServerReader();
-    void readNewServer();
-    void dropServerOutput();
+    bool readServerOutput() override;
+    void dropServerOutput(bool relayWaiting) override;
     void followPriorities();
 
     const RunSettings& settings;
@@ -54,8 +52,8 @@ class RunLoop {
     Log& log;
     PriorityReporter& reporter;
     RunEvents& events;
-    ServerRestart restart;
     SharedOutputs outputs;
+    ServerLifecycle lifecycle;
     OutputWriter clientThreadOutputs;
     OutputWriter serverThreadOutputs;
     LineHandler clientLineHandler;
@@ -64,7 +62,6 @@ class RunLoop {
     LineReader serverReader;
     LineReader clientReader;
     std::optional<ClientOutputWatcher> clientOutputWatcher;
-    std::optional<int> serverStatus;
 };
 
 }  // namespace varimux

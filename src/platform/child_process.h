@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/control_signals.h"
@@ -45,12 +46,14 @@ class ChildProcess {
 
     static constexpr std::uint32_t waitForever = 0xFFFFFFFF;
 
-    // Waits up to timeoutMs (waitForever: no limit) for the child to end; an ended child
-    // stays held.
+    // Waits up to timeoutMs (waitForever: no limit) for the child to end, asleep until it
+    // does or the time is up; an ended child stays held.
     WaitOutcome wait(std::uint32_t timeoutMs);
     // How the child ended: its exit code, or 128 and the number of the signal that
     // ended it; empty until a wait has seen it end.
     std::optional<int> exitStatus() const { return status; }
+    // The signal that ended the child, 0 when it exited by itself or none has been seen.
+    int endSignal() const { return killedBy; }
     // Ends every process of the child's group (its process group, or its job), then
     // waits for the child itself.
     void terminateGroup() {
@@ -75,11 +78,17 @@ class ChildProcess {
 
     ProcessId id;
     std::optional<int> status;
+    int killedBy = 0;
 #ifdef _WIN32
     Handle process = noHandle;
     Handle thread = noHandle;
     Handle job = noHandle;
+#else
+    int endWatch = -1;  // readable once the child has ended; opened by the first wait
 #endif
 };
+
+// The signal's name as its users know it ("SIGKILL"); "signal N" for one without a name.
+std::string signalName(int signal);
 
 }  // namespace varimux::platform

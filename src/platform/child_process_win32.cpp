@@ -51,4 +51,8 @@ void ChildProcess::release() {
     status.reset();
 }
 
+std::string signalName(int signal) {
+    return "signal " + std::to_string(signal);
+}
+
 }  // namespace varimux::platform

@@ -2,20 +2,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace varimux::platform {
 
 // The control events Varimux takes: Ctrl+C, Ctrl+Break, its console or terminal closing,
-// the user logging off, the system shutting down; unknown stands for an event the
+// the user logging off, the system shutting down, and where the system has job control, a
+// stop asked for (Ctrl+Z) and the continuation after it; unknown stands for an event the
 // system may send that has no name here.
-enum class ControlType { ctrlC, ctrlBreak, close, logoff, shutdown, unknown };
+enum class ControlType { ctrlC, ctrlBreak, close, logoff, shutdown, suspend, resume, unknown };
 
-// Returns true when the signal was handled and Varimux goes on; false lets the
-// system's default handling end the process.
-using ControlHandler = std::function<bool(ControlType type)>;
+// An event as it arrived: what it asks, and the process that sent it (0 where the system
+// does not tell, or a terminal's keys sent it).
+struct ControlEvent {
+    ControlType type;
+    std::uint32_t sender = 0;
+};
 
-// The handler is called, one signal at a time, from the installation until it goes; its
+// Returns true when the event was handled and Varimux goes on; false lets the system's
+// default handling take the process: it ends, or, for a suspend, stops until continued.
+using ControlHandler = std::function<bool(const ControlEvent& event)>;
+
+// The handler is called, one event at a time, from the installation until it goes; its
 // destructor waits for a call under way and ends the thread that makes the calls, so
 // nothing the handler uses is touched after that. One installation at a time, made
 // before any other thread exists.
@@ -26,8 +36,13 @@ class ControlHandlerInstallation {
     ControlHandlerInstallation(const ControlHandlerInstallation&) = delete;
     ControlHandlerInstallation& operator=(const ControlHandlerInstallation&) = delete;
 
+    // Why no event will be taken (the system would not give a thread to take them); no
+    // error once installed.
+    std::error_code error() const { return failure; }
+
   private:
     ControlHandler handler;
+    std::error_code failure;
 #ifdef _WIN32
     static int __stdcall route(unsigned long type);
 #else
@@ -36,10 +51,14 @@ class ControlHandlerInstallation {
 #endif
 };
 
-// Sends the signal to every process of the group.
+// Sends the event to every process of the group.
 void sendControlSignal(ControlType type, std::uint32_t processGroupId);
 
-// The exit status of a process that the signal ended.
+// The exit status of a process that the event ended.
 int exitStatusAfter(ControlType type);
+
+// The event's name as the system's users know it: the signal's (SIGTERM) on POSIX, the
+// console event's (CTRL-C, CLOSE) on Windows.
+std::string controlTypeName(ControlType type);
 
 }  // namespace varimux::platform

@@ -12,14 +12,15 @@ namespace {
 struct SignalType {
     int signal;
     ControlType type;
+    const char* name;
 };
 
-// Ctrl+C, Ctrl+\ (the terminal's break), the terminal hanging up, and a request to end.
+// Ctrl+C, Ctrl+\ (the terminal's break), the terminal hanging up, a request to end, and
+// job control: Ctrl+Z and the continuation after it.
 constexpr SignalType signalTypes[] = {
-    {SIGINT, ControlType::ctrlC},
-    {SIGQUIT, ControlType::ctrlBreak},
-    {SIGHUP, ControlType::close},
-    {SIGTERM, ControlType::shutdown},
+    {SIGINT, ControlType::ctrlC, "SIGINT"},     {SIGQUIT, ControlType::ctrlBreak, "SIGQUIT"},
+    {SIGHUP, ControlType::close, "SIGHUP"},     {SIGTERM, ControlType::shutdown, "SIGTERM"},
+    {SIGTSTP, ControlType::suspend, "SIGTSTP"}, {SIGCONT, ControlType::resume, "SIGCONT"},
 };
 
 // Sent to the waiting thread alone, to end it; a signal for the thread is told apart
@@ -35,14 +36,20 @@ sigset_t controlSignalSet() {
     return set;
 }
 
-// Lets the signal's default action take the process, as an unhandled one would.
-void endByDefaultAction(int signal) {
-    ::signal(signal, SIG_DFL);
+// Lets the signal's default action take the process, as an unhandled one would: it ends,
+// or stops until continued, and then goes on taking its signals here.
+void takeDefaultAction(int signal) {
+    struct sigaction before {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, &before);
     sigset_t one;
     sigemptyset(&one);
     sigaddset(&one, signal);
-    ::raise(signal);
+    ::pthread_kill(::pthread_self(), signal);
     ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &one, nullptr);
+    ::sigaction(signal, &before, nullptr);
 }
 
 }  // namespace
@@ -55,10 +62,15 @@ ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
     sigset_t set = controlSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     uninstalling = false;
-    waiter = std::thread(&ControlHandlerInstallation::run, this);
+    try {
+        waiter = std::thread(&ControlHandlerInstallation::run, this);
+    } catch (const std::system_error& refused) {
+        failure = refused.code();
+    }
 }
 
 ControlHandlerInstallation::~ControlHandlerInstallation() {
+    if (!waiter.joinable()) return;
     uninstalling = true;
     ::pthread_kill(waiter.native_handle(), wakeSignal);
     waiter.join();
@@ -67,18 +79,27 @@ ControlHandlerInstallation::~ControlHandlerInstallation() {
 void ControlHandlerInstallation::run() {
     sigset_t set = controlSignalSet();
     for (;;) {
-        int signal = 0;
-        if (::sigwait(&set, &signal) != 0) continue;
+        siginfo_t info{};
+        const int signal = ::sigwaitinfo(&set, &info);
+        if (signal < 0) continue;
         if (uninstalling) return;
+        // Only a process's own signal names its sender; the terminal's keys name none.
+        const std::uint32_t sender = info.si_code == SI_USER || info.si_code == SI_QUEUE
+                                         ? static_cast<std::uint32_t>(info.si_pid)
+                                         : 0;
         for (const SignalType& entry : signalTypes) {
-            if (entry.signal == signal && !handler(entry.type)) endByDefaultAction(signal);
+            if (entry.signal == signal && !handler({entry.type, sender})) takeDefaultAction(signal);
         }
     }
 }
 
 void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
+    // The server has no terminal, so its group counts as orphaned, and the system throws
+    // away a SIGTSTP whose default would stop it: only SIGSTOP stops such a group.
+    const int signal = type == ControlType::suspend ? SIGSTOP : 0;
     for (const SignalType& entry : signalTypes) {
-        if (entry.type == type) ::killpg(static_cast<pid_t>(processGroupId), entry.signal);
+        if (entry.type == type)
+            ::killpg(static_cast<pid_t>(processGroupId), signal != 0 ? signal : entry.signal);
     }
 }
 
@@ -87,6 +108,13 @@ int exitStatusAfter(ControlType type) {
         if (entry.type == type) return 128 + entry.signal;
     }
     return 1;
+}
+
+std::string controlTypeName(ControlType type) {
+    for (const SignalType& entry : signalTypes) {
+        if (entry.type == type) return entry.name;
+    }
+    return "unknown";
 }
 
 }  // namespace varimux::platform

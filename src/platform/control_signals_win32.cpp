@@ -46,7 +46,7 @@ int __stdcall ControlHandlerInstallation::route(unsigned long type) {
     ControlHandler& handler = *installedHandler;
     ++callsUnderWay;
     hold.unlock();
-    bool handled = handler(controlTypeOf(type));
+    bool handled = handler({controlTypeOf(type)});
     hold.lock();
     // The system ends the process as soon as the routine returns from these events, so
     // the routine waits for the ordered end that the handler asked for.
@@ -80,6 +80,26 @@ void sendControlSignal(ControlType type, std::uint32_t processGroupId) {
     if (type != ControlType::ctrlC && type != ControlType::ctrlBreak) return;
     ::GenerateConsoleCtrlEvent(type == ControlType::ctrlC ? CTRL_C_EVENT : CTRL_BREAK_EVENT,
                                processGroupId);
+}
+
+std::string controlTypeName(ControlType type) {
+    switch (type) {
+        case ControlType::ctrlC:
+            return "CTRL-C";
+        case ControlType::ctrlBreak:
+            return "BREAK";
+        case ControlType::close:
+            return "CLOSE";
+        case ControlType::logoff:
+            return "LOGOFF";
+        case ControlType::shutdown:
+            return "SHUTDOWN";
+        case ControlType::suspend:
+        case ControlType::resume:
+        case ControlType::unknown:
+            break;
+    }
+    return "unknown";
 }
 
 int exitStatusAfter(ControlType) {

@@ -10,28 +10,25 @@ namespace varimux {
 
 namespace {
 
-bool isInterrupt(platform::ControlType type) {
-    return type == platform::ControlType::ctrlC || type == platform::ControlType::ctrlBreak;
+using platform::ControlType;
+
+bool isInterrupt(ControlType type) {
+    return type == ControlType::ctrlC || type == ControlType::ctrlBreak;
 }
 
 }  // namespace
 
-std::string controlSignalName(platform::ControlType type) {
-    switch (type) {
-        case platform::ControlType::ctrlC:
-            return "CTRL-C\n";
-        case platform::ControlType::ctrlBreak:
-            return "BREAK\n";
-        case platform::ControlType::close:
-            return "CLOSE\n";
-        case platform::ControlType::logoff:
-            return "LOGOFF\n";
-        case platform::ControlType::shutdown:
-            return "SHUTDOWN\n";
-        case platform::ControlType::unknown:
-            break;
-    }
-    return "unknown\n";
+SignalVerdict judgeControlEvent(const platform::ControlEvent& event, bool passCtrl,
+                                const std::optional<EndRequest>& first,
+                                std::chrono::steady_clock::time_point now,
+                                std::chrono::milliseconds moment) {
+    if (event.type == ControlType::suspend) return SignalVerdict::suspend;
+    if (event.type == ControlType::resume) return SignalVerdict::resume;
+    if (passCtrl && isInterrupt(event.type)) return SignalVerdict::pass;
+    if (!first) return SignalVerdict::endRun;
+    const bool sameRequest =
+        first->type == event.type && first->sender == event.sender && now - first->takenUp < moment;
+    return sameRequest ? SignalVerdict::repeat : SignalVerdict::endAtOnce;
 }
 
 ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
@@ -42,40 +39,62 @@ ControlSignalHandler::ControlSignalHandler(ControlSignalSettings settings, Serve
       console(console),
       log(log),
       endRun(std::move(endRun)),
-      installation([this](platform::ControlType type) { return handle(type); }) {}
+      installation([this](const platform::ControlEvent& event) { return handle(event); }) {}
 
 std::optional<int> ControlSignalHandler::endingStatus() const {
     if (!endAsked) return std::nullopt;
     return status.load();
 }
 
-bool ControlSignalHandler::handle(platform::ControlType type) {
-    bool passed = settings.passCtrl && isInterrupt(type);
-    if (passed) server.passControlSignal(type);
-    // Left alone, the signals are neither shown nor logged, as before a handler existed.
-    if (settings.passCtrl && settings.debug != 0) {
-        std::string text = "Control signal " + controlSignalName(type);
-        // Showing the server's side, the console leaves out what is not passed to it.
-        if (debugEcho(settings.debug) != DebugEcho::serverSide || isInterrupt(type)) {
-            console.write(text, eventColour);
-        }
-        log.writeLogEntry(eventMark, text);
+void ControlSignalHandler::tell(ControlType type) {
+    const std::string text = "Control signal " + platform::controlTypeName(type);
+    log.writeLogEntry(eventMark, text);
+    // Showing the server's side, the console leaves out what is not passed to it.
+    if (settings.debug != 0 &&
+        (debugEcho(settings.debug) != DebugEcho::serverSide || isInterrupt(type))) {
+        console.write(text + "\n", eventColour);
     }
-    if (passed) return true;
-    std::string name = controlSignalName(type);
-    name.pop_back();
-    if (endAsked) {
-        tellUser("a second " + name + ": ending the server and Varimux at once");
-        log.writeLogEntry(eventMark, "Ending at once on a second " + name);
-        server.terminateNow();
-        return false;
+}
+
+bool ControlSignalHandler::handle(const platform::ControlEvent& event) {
+    const auto now = std::chrono::steady_clock::now();
+    const SignalVerdict verdict =
+        judgeControlEvent(event, settings.passCtrl, firstEnd, now, settings.repeatMoment);
+    const std::string name = platform::controlTypeName(event.type);
+    switch (verdict) {
+        case SignalVerdict::pass:
+            server.passControlSignal(event.type);
+            tell(event.type);
+            return true;
+        case SignalVerdict::suspend:
+            // The server has no terminal to stop it: it stops first, then Varimux by the
+            // signal's default, as a shell's job would.
+            server.passControlSignal(event.type);
+            tell(event.type);
+            return false;
+        case SignalVerdict::resume:
+            server.passControlSignal(event.type);
+            tell(event.type);
+            return true;
+        case SignalVerdict::repeat:
+            return true;
+        case SignalVerdict::endAtOnce:
+            tellUser("a second " + name + ": ending the server and Varimux at once");
+            log.writeLogEntry(eventMark, "Ending at once on a second " + name);
+            server.terminateNow();
+            return false;
+        case SignalVerdict::endRun:
+            break;
     }
-    status = platform::exitStatusAfter(type);
+    if (settings.passCtrl && settings.debug != 0) tell(event.type);
+    status = platform::exitStatusAfter(event.type);
     endAsked = true;
     tellUser("ending the run on " + name + ": the server gets the end of its input, then its " +
              "group is ended");
     log.writeLogEntry(eventMark, "Ending the run on " + name);
     endRun();
+    // Measured from here, so a repeat that waited while this one was taken up is known.
+    firstEnd = EndRequest{event.type, event.sender, std::chrono::steady_clock::now()};
     return true;
 }
 

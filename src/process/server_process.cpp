@@ -10,6 +10,24 @@
 
 namespace varimux {
 
+namespace {
+
+std::uint32_t graceInMilliseconds(std::chrono::milliseconds grace) {
+    return static_cast<std::uint32_t>(std::clamp<std::chrono::milliseconds::rep>(
+        grace.count(), 0, platform::ChildProcess::waitForever - 1));
+}
+
+ServerEnd endOf(const platform::ChildProcess& child) {
+    return {child.exitStatus().value_or(0), child.endSignal()};
+}
+
+}  // namespace
+
+std::string describeServerEnd(const ServerEnd& end) {
+    if (end.signal != 0) return "killed by " + platform::signalName(end.signal);
+    return "exit status " + std::to_string(end.status);
+}
+
 ServerProcess::ServerProcess()
     : serverPriorityClass(platform::currentPriorityClass()),
       serverThreadPriority(platform::currentThreadPriority()) {}
@@ -47,35 +65,7 @@ ServerStart ServerProcess::start(const ServerCommand& command) {
     auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned.stdinWrite));
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
-    // The stopped server had its input until now; a new one has taken its place.
-    closeStoppedInput();
     return started;
-}
-
-ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {
-    std::lock_guard<std::mutex> hold(lifecycle);
-    ServerStop stopped;
-    if (child) {
-        // Waited for outside childLock: the child stays held, so a signal meanwhile
-        // still reaches it and nothing else.
-        child.wait(static_cast<std::uint32_t>(std::max<std::chrono::milliseconds::rep>(
-            0, std::min<std::chrono::milliseconds::rep>(grace.count(), UINT32_MAX))));
-        std::lock_guard<std::mutex> holdChild(childLock);
-        if (hard) child.terminateGroup();
-        stopped.status = child.exitStatus();
-        if (!stopped.status) stopped.letGoProcessId = child.processId().value;
-        child.release();
-    }
-    std::lock_guard<std::mutex> holdInput(inputLock);
-    if (input) stoppedInput = std::move(input);
-    return stopped;
-}
-
-void ServerProcess::terminateNow() const {
-    // Only the kill: a stop may be waiting for the child on main's thread, and sees the
-    // end itself.
-    std::lock_guard<std::mutex> hold(childLock);
-    child.killGroup();
 }
 
 void ServerProcess::closeInput() {
@@ -83,12 +73,67 @@ void ServerProcess::closeInput() {
     // A write blocked on a server that reads nothing would keep the pipe open.
     if (input) input->cancel();
     input.reset();
-    closeStoppedInput();
 }
 
-void ServerProcess::closeStoppedInput() {
-    if (stoppedInput) stoppedInput->cancel();
-    stoppedInput.reset();
+std::optional<ServerEnd> ServerProcess::waitForEnd(std::chrono::milliseconds grace) {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    if (!child) return std::nullopt;
+    // Waited for outside childLock: the child stays held, so a signal meanwhile still
+    // reaches it and nothing else.
+    if (child.wait(graceInMilliseconds(grace)) != platform::WaitOutcome::ended) return std::nullopt;
+    return endOf(child);
+}
+
+ServerEnd ServerProcess::terminateGroup() {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    ServerEnd end;
+    {
+        std::lock_guard<std::mutex> holdChild(childLock);
+        if (!child) return end;
+        child.terminateGroup();
+        end = endOf(child);
+    }
+    forget();
+    return end;
+}
+
+std::uint32_t ServerProcess::letGo() {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    const std::uint32_t id = child.processId().value;
+    forget();
+    return id;
+}
+
+void ServerProcess::release() {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    forget();
+}
+
+void ServerProcess::forget() {
+    std::lock_guard<std::mutex> holdChild(childLock);
+    child.release();
+    output.reset();
+}
+
+ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {
+    closeInput();
+    ServerStop stopped;
+    stopped.end = waitForEnd(grace);
+    if (hard) {
+        stopped.end = terminateGroup();
+    } else if (stopped.end) {
+        release();
+    } else {
+        stopped.letGoProcessId = letGo();
+    }
+    return stopped;
+}
+
+void ServerProcess::terminateNow() const {
+    // Only the kill: a stop may be waiting for the child on another thread, and sees the
+    // end itself.
+    std::lock_guard<std::mutex> hold(childLock);
+    child.killGroup();
 }
 
 bool ServerProcess::passControlSignal(platform::ControlType type) const {

@@ -18,11 +18,21 @@
 
 namespace varimux {
 
+// How a server ended: its exit status (128 and the signal's number when a signal ended
+// it), and that signal, 0 for none.
+struct ServerEnd {
+    int status = 0;
+    int signal = 0;
+};
+
 // How a stop left the server.
 struct ServerStop {
-    std::optional<int> status;         // how the server ended, when it did
+    std::optional<ServerEnd> end;      // how the server ended, when it did
     std::uint32_t letGoProcessId = 0;  // a server still running after a soft stop
 };
+
+// "exit status 3", or "killed by SIGKILL" where a signal ended it.
+std::string describeServerEnd(const ServerEnd& end);
 
 // What a start came to: the server's process id, or 0 and the system's reason.
 struct ServerStart {
@@ -48,14 +58,24 @@ class ServerProcess {
     // join its output.
     void setOwnStandardError(bool own);
     ServerStart start(const ServerCommand& command);
-    // Waits up to grace for the server to end; when hard, then ends its whole group.
-    // A server still running after a soft stop is let go, and reaped when it ends. The
-    // server's input is kept open: a stop never ends a server by closing it.
+
+    // A stop, in its steps: the end of input, the grace, then the group ended or the
+    // server let go. Each step is the caller's to take, so it can tell what comes of it
+    // in between.
+    void closeInput();
+    // Sleeps until the server has ended or the grace has passed; its end when it did.
+    std::optional<ServerEnd> waitForEnd(std::chrono::milliseconds grace);
+    // Ends the server's whole group and waits for the server itself; how it ended.
+    ServerEnd terminateGroup();
+    // Gives up a server that runs on, to be reaped when it ends; its process id.
+    std::uint32_t letGo();
+    // Gives up a server that has ended.
+    void release();
+    // The steps of a stop in one: when hard, the group ends after the grace; a server
+    // still running after a soft one is let go.
     ServerStop stop(bool hard, std::chrono::milliseconds grace);
     // Ends the server's whole group now, without a grace: the run is being ended at once.
     void terminateNow() const;
-    // Passes the end of input to the server, and to a stopped one that still had it.
-    void closeInput();
     // Passes the control event on to the server's group; false when Varimux holds no
     // server, so that an id the system has given to another is never signalled.
     bool passControlSignal(platform::ControlType type) const;
@@ -76,10 +96,10 @@ class ServerProcess {
     bool writeInput(std::string_view bytes) const;
 
   private:
-    // With inputLock held.
-    void closeStoppedInput();
+    // With lifecycle held.
+    void forget();
 
-    std::mutex lifecycle;  // start and stop come from main and from the client's actions
+    std::mutex lifecycle;  // a start and a stop's steps, and the priorities, one at a time
     std::string workingFolder;
     bool ownStandardError = false;
     // Held only for a moment, so a signal need not wait for a stop's whole grace.
@@ -87,11 +107,10 @@ class ServerProcess {
     platform::ChildProcess child;
     std::atomic<std::uint32_t> lastProcessId{0};
     platform::OwnedHandle output;
-    // Shared, so a write under way while the server is replaced keeps its pipe alive;
-    // the lock is held only to take or swap the pointer, never during a write.
+    // Shared, so a write under way while the input closes keeps its pipe alive; the lock
+    // is held only to take or swap the pointer, never during a write.
     mutable std::mutex inputLock;
     std::shared_ptr<platform::CancellableWrite> input;
-    std::shared_ptr<platform::CancellableWrite> stoppedInput;
     std::atomic<platform::PriorityClass> serverPriorityClass;
     std::atomic<int> serverThreadPriority;
 };

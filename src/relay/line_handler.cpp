@@ -2,7 +2,7 @@
 
 #include "diag/log.h"
 #include "relay/rule_actions.h"
-#include "relay/server_restart.h"
+#include "relay/server_lifecycle.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -58,7 +58,7 @@ LineRules lineRules(const Direction& direction, const RelaySettings& settings,
 
 LineHandler::LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                          OutputWriter& outputs, DebugConsole& console, Log& log,
-                         ServerRestart* serverActions)
+                         ServerLifecycle* serverActions)
     : direction(direction),
       settings(settings),
       outputs(outputs),
@@ -261,13 +261,13 @@ void LineHandler::runServerAction(const RequestedAction& action) {
             break;
         case ActionKind::startServer:
             switch (serverActions->startServerAction()) {
-                case ServerRestart::StartOutcome::started:
+                case ServerLifecycle::StartOutcome::started:
                     outcome = "Server started";
                     break;
-                case ServerRestart::StartOutcome::notStopped:
+                case ServerLifecycle::StartOutcome::notStopped:
                     outcome = "No server to start: one runs";
                     break;
-                case ServerRestart::StartOutcome::failed:
+                case ServerLifecycle::StartOutcome::failed:
                     break;
             }
             break;

@@ -13,7 +13,7 @@
 namespace varimux {
 
 class Log;
-class ServerRestart;
+class ServerLifecycle;
 struct TranslationRules;
 
 // What tells one direction of the relay from the other.
@@ -44,7 +44,7 @@ class LineHandler : public LineSink {
   public:
     LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
-                ServerRestart* serverActions);
+                ServerLifecycle* serverActions);
     // A line still going out in parts gets its end, so nothing waits for it.
     ~LineHandler() override;
 
@@ -81,7 +81,7 @@ class LineHandler : public LineSink {
     OutputWriter& outputs;
     DebugConsole& console;
     Log& log;
-    ServerRestart* serverActions;
+    ServerLifecycle* serverActions;
     const LineRules rules;
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them

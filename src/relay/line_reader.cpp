@@ -1,5 +1,6 @@
 #include "relay/line_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -9,6 +10,9 @@ namespace {
 // A quarter of what the server's pipe holds: a fast server's blocks come several to a
 // read, and each wake-up pays for more of them.
 constexpr std::size_t readSize = 1 << 18;
+// What a stop that relays the waiting bytes reads at most: a pipe's worth, so a side that
+// never stops writing cannot hold the stop.
+constexpr std::size_t waitingBytesLimit = std::size_t(1) << 20;
 }  // namespace
 
 LineReader::~LineReader() {
@@ -29,8 +33,9 @@ bool LineReader::start() {
     return true;
 }
 
-bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
+bool LineReader::stop(std::optional<std::chrono::milliseconds> wait, bool relayWaiting) {
     if (!thread.joinable()) return true;
+    this->relayWaiting = relayWaiting;
     stopRequested = true;
     reading.cancel();
     std::unique_lock<std::mutex> hold(endLock);
@@ -57,11 +62,15 @@ void LineReader::run() {
     auto take = [this](std::string_view rest) -> std::size_t {
         return sink == nullptr ? 0 : sink->beginRead(rest);
     };
+    std::size_t waitingLeft = waitingBytesLimit;
     for (;;) {
         platform::Handle source = handle;
         platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
-        if (!stopRequested && source != platform::noHandle)
+        if (source != platform::noHandle && !stopRequested) {
             outcome = reading.read(source, buffer.get(), readSize);
+        } else if (source != platform::noHandle && relayWaiting) {
+            outcome = readWaiting(source, buffer.get(), waitingLeft);
+        }
         if (outcome.kind == platform::ReadOutcome::data) {
             bool goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
             if (sink != nullptr) sink->endOfBatch();
@@ -83,6 +92,17 @@ void LineReader::run() {
     std::lock_guard<std::mutex> hold(endLock);
     threadEnded = true;
     endSignal.notify_all();
+}
+
+platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buffer,
+                                              std::size_t& left) {
+    // The cancel has done its part, waking the read; only bytes there already are read now.
+    reading.rearm();
+    if (left == 0 || !reading.waitForInput(source, std::chrono::milliseconds(0)))
+        return {platform::ReadOutcome::cancelled};
+    platform::ReadOutcome outcome = reading.read(source, buffer, std::min(left, readSize));
+    if (outcome.kind == platform::ReadOutcome::data) left -= outcome.size;
+    return outcome;
 }
 
 void LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {

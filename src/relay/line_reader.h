@@ -63,16 +63,21 @@ class LineReader {
     // first, as it is data the side has sent; an unfinished one is no line yet, unless a
     // part of it went on: it is then handed over as the last line. False
     // when it did not end in time; it is then left behind, and the process must not go
-    // on using this reader.
-    bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt);
+    // on using this reader. With relayWaiting, the bytes already waiting to be read, up to
+    // what a pipe holds, are read and handed on before the thread ends.
+    bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt,
+              bool relayWaiting = false);
 
   private:
     void run();
+    // After a stop that relays what is waiting: the next of those bytes, or a cancel.
+    platform::ReadOutcome readWaiting(platform::Handle source, char* buffer, std::size_t& left);
     // After a pause of the side, the unfinished line's bytes not passed on yet.
     void passUnfinishedLine(platform::Handle source, const LineCutter& cutter);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};
+    std::atomic<bool> relayWaiting{false};
     LineSink* sink = nullptr;
     std::function<void()> onEnded;
     platform::CancellableRead reading;

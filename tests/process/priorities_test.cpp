@@ -93,27 +93,5 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolvePriorityWord,
                                            WordCase{"", {}}, WordCase{" low", {}},
                                            WordCase{"lo", {}}, WordCase{"highest", {}}));
 
-// The system's numbers for the events are the Windows backend's own now; the names are
-// what the log and the console show.
-struct SignalCase {
-    platform::ControlType type;
-    const char* name;
-};
-
-class ControlSignalName : public ::testing::TestWithParam<SignalCase> {};
-
-TEST_P(ControlSignalName, NamesTheSignalWithItsLineEnd) {
-    EXPECT_EQ(controlSignalName(GetParam().type), GetParam().name);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ControlSignalName,
-    ::testing::Values(SignalCase{platform::ControlType::ctrlC, "CTRL-C\n"},
-                      SignalCase{platform::ControlType::ctrlBreak, "BREAK\n"},
-                      SignalCase{platform::ControlType::close, "CLOSE\n"},
-                      SignalCase{platform::ControlType::logoff, "LOGOFF\n"},
-                      SignalCase{platform::ControlType::shutdown, "SHUTDOWN\n"},
-                      SignalCase{platform::ControlType::unknown, "unknown\n"}));
-
 }  // namespace
 }  // namespace varimux

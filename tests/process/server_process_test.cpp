@@ -145,9 +145,8 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
     EXPECT_EQ(errno, 0);
 
-    // A stop keeps the server's input open, so cat would never end by itself.
-    ASSERT_EQ(::killpg(child, SIGKILL), 0);
-    server.stop(false, grace);
+    // A stop closes the server's input, so cat ends by itself within the grace.
+    EXPECT_EQ(server.stop(false, grace).end->status, 0);
     EXPECT_FALSE(server.writeInput("late\n"));
     EXPECT_TRUE(processGone(pid));
     EXPECT_EQ(server.processId(), pid);
@@ -172,12 +171,17 @@ TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndTheStopTellsHowItEnded) {
     ServerProcess server;
     ASSERT_NE(startText(server, "/bin/sleep 30"), 0u);
     EXPECT_TRUE(server.passControlSignal(platform::ControlType::ctrlC));
-    EXPECT_EQ(server.stop(false, grace).status, 128 + SIGINT);
+    const ServerStop interrupted = server.stop(false, grace);
+    ASSERT_TRUE(interrupted.end);
+    EXPECT_EQ(interrupted.end->status, 128 + SIGINT);
+    EXPECT_EQ(describeServerEnd(*interrupted.end), "killed by SIGINT");
     // Reaped, its id may be another process's by now.
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
 
     ASSERT_NE(startText(server, "/bin/sh -c \"exit 3\""), 0u);
-    EXPECT_EQ(server.stop(false, grace).status, 3);
+    const ServerStop exited = server.stop(false, grace);
+    ASSERT_TRUE(exited.end);
+    EXPECT_EQ(describeServerEnd(*exited.end), "exit status 3");
 }
 
 TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
@@ -185,7 +189,7 @@ TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     std::uint32_t pid = startText(server, "/bin/sleep 0.3");
     ASSERT_NE(pid, 0u);
     const ServerStop stopped = server.stop(false, std::chrono::milliseconds(0));
-    EXPECT_EQ(stopped.status, std::nullopt);
+    EXPECT_EQ(stopped.end.has_value(), false);
     EXPECT_EQ(stopped.letGoProcessId, pid);
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
     // A zombie still counts as a process; only a reaped one is gone.
@@ -202,7 +206,7 @@ TEST(ServerProcess, HardStopTerminatesAServerThatDoesNotEnd) {
     std::uint32_t pid = startText(server, "/bin/sleep 30");
     ASSERT_NE(pid, 0u);
     platform::OwnedHandle output = server.takeOutput();
-    EXPECT_EQ(server.stop(true, std::chrono::milliseconds(50)).status, 128 + SIGKILL);
+    EXPECT_EQ(server.stop(true, std::chrono::milliseconds(50)).end->status, 128 + SIGKILL);
     EXPECT_TRUE(processGone(pid));
     // Its output ends with it.
     EXPECT_EQ(readToEnd(output), "");

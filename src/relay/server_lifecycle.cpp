@@ -1,0 +1,130 @@
+#include "relay/server_lifecycle.h"
+
+#include <algorithm>
+#include <string>
+
+#include "diag/log.h"
+#include "diag/tell_user.h"
+#include "process/server_start.h"
+
+namespace varimux {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The grace, or what is left of it before the deadline.
+std::chrono::milliseconds graceUntil(std::chrono::milliseconds grace,
+                                     std::optional<Clock::time_point> deadline) {
+    if (!deadline) return grace;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds(0), grace);
+}
+
+}  // namespace
+
+ServerLifecycle::ServerLifecycle(ServerProcess& server, RunEvents& events,
+                                 LifecycleSettings settings, Log& log, ServerOutputReading& reading,
+                                 std::function<void()> tellClientStartFailed)
+    : server(server),
+      events(events),
+      settings(std::move(settings)),
+      log(log),
+      reading(reading),
+      tellClientStartFailed(std::move(tellClientStartFailed)) {}
+
+bool ServerLifecycle::prepareStop() {
+    return events.serverLife(LifeEvent::stopAsked) == LifeAction::closeInput;
+}
+
+bool ServerLifecycle::stopServerAction() {
+    stoppedByRule = true;
+    log.writeLogEntry(eventMark, settings.terminateHard ? "Stopping server (hard)"
+                                                        : "Stopping server communication");
+    server.closeInput();
+    finishStop(false, std::nullopt);
+    return lastEnd.has_value();
+}
+
+ServerLifecycle::StartOutcome ServerLifecycle::startServerAction() {
+    if (events.serverLife(LifeEvent::startAsked) != LifeAction::startServer)
+        return StartOutcome::notStopped;
+    if (startServer(server, settings.command, log, {.announce = true})) {
+        events.serverLife(LifeEvent::started);
+        stoppedByRule = false;
+        lastEnd.reset();
+        // A reader that cannot be made reads nothing: the server's output counts as ended.
+        if (!reading.readServerOutput()) events.serverOutputEnded();
+        return StartOutcome::started;
+    }
+    events.serverLife(LifeEvent::startFailed);
+    tellClientStartFailed();
+    return StartOutcome::failed;
+}
+
+bool ServerLifecycle::endRun(RunEnd why, std::optional<Clock::time_point> deadline) {
+    if (!events.waitForSettledServer(deadline)) return false;
+    if (events.serverLife(LifeEvent::runEnding) != LifeAction::closeInput) return true;
+    log.writeLogEntry(eventMark, settings.terminateHard || why == RunEnd::signalled
+                                     ? "Stopping server (hard)"
+                                     : "Stopping server communication");
+    server.closeInput();
+    // A client that closed its input may still read: the server's output reaches it for
+    // as long as the server writes, unless the client goes or a signal ends the run.
+    if (why == RunEnd::clientEnded) {
+        switch (events.waitWhileEnding()) {
+            case RunEvents::Woken::clientGone:
+                why = RunEnd::clientGone;
+                break;
+            case RunEvents::Woken::endRequested:
+                deadline = Clock::now() + settings.grace;
+                break;
+            default:
+                break;
+        }
+    }
+    // Nothing the server writes can be delivered any more: it learns so at once, as it
+    // would from a pipeline's reader that has gone.
+    if (why == RunEnd::clientGone) reading.dropServerOutput(false);
+    finishStop(true, deadline);
+    return true;
+}
+
+void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point> deadline) {
+    std::optional<ServerEnd> end = server.waitForEnd(graceUntil(settings.grace, deadline));
+    LifeAction next = events.serverLife(end ? LifeEvent::childEnded : LifeEvent::graceOver);
+    if (next == LifeAction::terminateGroup) {
+        end = server.terminateGroup();
+        events.serverLife(LifeEvent::groupEnded);
+    } else if (next == LifeAction::letGo) {
+        const std::uint32_t id = server.letGo();
+        log.writeLogEntry(eventMark, "Server let go: process " + std::to_string(id));
+        if (forTheRun) {
+            tellUser("the server (process " + std::to_string(id) + ") did not end within " +
+                     std::to_string(settings.grace.count()) + " ms and was left running");
+        }
+        reading.dropServerOutput(true);
+    } else {
+        server.release();
+    }
+    // Everything the stopped server wrote is relayed before its life ends, with no timer
+    // but the deadline of a signal; a client gone, or that signal, cut it short.
+    if (!events.waitForServerEnd(true, deadline)) {
+        reading.dropServerOutput(false);
+        events.waitForServerEnd(false, deadline);
+    }
+    if (!forTheRun) log.writeLogEntry(eventMark, "Server closed");
+    lastEnd = end;
+    if (end) logEnd(*end);
+}
+
+void ServerLifecycle::logEnd(const ServerEnd& end) {
+    log.writeLogEntry(eventMark, "Server ended: " + describeServerEnd(end));
+}
+
+int ServerLifecycle::exitStatus() const {
+    if (events.serverStartFailed()) return 1;
+    return lastEnd ? lastEnd->status : 0;
+}
+
+}  // namespace varimux

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "process/command_line.h"
+#include "process/server_process.h"
+#include "relay/run_events.h"
+
+namespace varimux {
+
+class Log;
+
+// The reading of the server's output, which the run keeps beside the client's.
+class ServerOutputReading {
+  public:
+    virtual ~ServerOutputReading() = default;
+    // Reads the output of the server just started, once the last one's has ended; false
+    // when no reader could be made.
+    virtual bool readServerOutput() = 0;
+    // Ends the read at once and closes the output; with relayWaiting, what the pipe holds
+    // already is relayed first.
+    virtual void dropServerOutput(bool relayWaiting) = 0;
+};
+
+// What a stop or a start needs of the run's settings.
+struct LifecycleSettings {
+    ServerCommand command;
+    bool terminateHard = false;
+    std::chrono::milliseconds grace;  // for the server to end before a stop lets it go
+};
+
+// Why the server is being stopped for good.
+enum class RunEnd { serverEnded, clientEnded, clientGone, signalled };
+
+// Carries out the server's life as RunEvents decides it: a rule's stop and start on the
+// client's thread, and the run's own stop on main's. A stop is the same whoever asks: its
+// log entry, the end of input, the grace, the group ended or the server let go, and its
+// output read to the end, so everything a stopped server wrote reaches the client before
+// anything of the next one's. Only the grace is timed; every other wait sleeps until the
+// event it waits for.
+class ServerLifecycle {
+  public:
+    ServerLifecycle(ServerProcess& server, RunEvents& events, LifecycleSettings settings, Log& log,
+                    ServerOutputReading& reading, std::function<void()> tellClientStartFailed);
+
+    // A rule's stop, in two steps: the server counts as stopping before what the client
+    // sent so far reaches it, so that a server which ends on those lines is taken as
+    // stopped, not as ending the run; false when no server runs to stop.
+    bool prepareStop();
+    // Then the stop itself; false when the server did not end in time and was let go.
+    bool stopServerAction();
+    enum class StartOutcome { started, notStopped, failed };
+    // Starts a stopped server again; a server that runs is left alone.
+    StartOutcome startServerAction();
+    // No server takes the client's lines: a rule stopped it, or the start after failed.
+    bool serverStoppedByRule() const { return stoppedByRule; }
+
+    // The run's stop of the server. A client that closed its input gets all the server
+    // writes until the server's output ends, with no timer; a client gone has the output
+    // closed at once; a signal ends the group after the grace, and no wait goes past the
+    // deadline. False when a rule's stop or start under way did not settle by then.
+    bool endRun(RunEnd why, std::optional<std::chrono::steady_clock::time_point> deadline);
+    // The run's exit status as the server's life leaves it: the last server's, 1 when the
+    // last start failed, 0 when it was let go.
+    int exitStatus() const;
+
+  private:
+    // From the closed input to the end of the server's life, as the life decides it.
+    void finishStop(bool forTheRun, std::optional<std::chrono::steady_clock::time_point> deadline);
+    void logEnd(const ServerEnd& end);
+
+    ServerProcess& server;
+    RunEvents& events;
+    const LifecycleSettings settings;
+    Log& log;
+    ServerOutputReading& reading;
+    std::function<void()> tellClientStartFailed;
+    bool stoppedByRule = false;
+    std::optional<ServerEnd> lastEnd;
+};
+
+}  // namespace varimux
