@@ -81,8 +81,10 @@ void LineReader::run() {
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
         // side left without ending it; a stop is no end of input and drops it, unless a
-        // part of it went on already and waits for its line end.
-        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0) {
+        // part of it went on already and waits for its line end, or the stop relays all
+        // the side had written.
+        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0 ||
+            relayWaiting) {
             cutter.finish(handOver);
             if (sink != nullptr) sink->endOfBatch();
         }

@@ -64,7 +64,8 @@ class LineReader {
     // part of it went on: it is then handed over as the last line. False
     // when it did not end in time; it is then left behind, and the process must not go
     // on using this reader. With relayWaiting, the bytes already waiting to be read, up to
-    // what a pipe holds, are read and handed on before the thread ends.
+    // what a pipe holds, are read and handed on before the thread ends, an unfinished
+    // last line as a line.
     bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt,
               bool relayWaiting = false);
 

@@ -17,7 +17,8 @@ LifeAction ServerLife::afterWait(bool childEnded) {
     // stop turns hard.
     if (hardStop || signalled) return LifeAction::terminateGroup;
     if (childDone) return endIfDone();
-    current = ServerState::letGo;
+    // A let-go server whose output has ended already has nothing more to give.
+    current = outputDone ? ServerState::ended : ServerState::letGo;
     return LifeAction::letGo;
 }
 

@@ -111,6 +111,8 @@ void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point
     // but the deadline of a signal; a client gone, or that signal, cut it short.
     if (!events.waitForServerEnd(true, deadline)) {
         reading.dropServerOutput(false);
+        // A signal that cut the wait short bounds what is left of it by its grace.
+        if (!deadline) deadline = Clock::now() + settings.grace;
         events.waitForServerEnd(false, deadline);
     }
     if (!forTheRun) log.writeLogEntry(eventMark, "Server closed");

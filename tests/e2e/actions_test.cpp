@@ -84,7 +84,7 @@ TEST(Actions, ALineThatAlreadyAsksForAnActionIsOnlyText) {
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(folder.read("victim.txt"), "kept\n");
     Entries events = logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3), Entries{"Open file:  ok.txt"});
+    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 4), Entries{"Open file:  ok.txt"});
 }
 
 // However a rule carries a peer's text (split off a line, unescaped, filled in by a tag),
@@ -263,11 +263,15 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 0);
 
-    // The line with no server to take it is not lost without a word.
+    // The line with no server to take it is not lost without a word; the log tells each
+    // server's start and end.
     Entries events = logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(Entries(events.begin() + 3, events.end()),
-              (Entries{"Server closed", noServerDrop, "Server closed", "Server closed",
-                       "Stopping server communication", "Closing log"}));
+    EXPECT_EQ(
+        Entries(events.begin() + 3, events.end()),
+        (Entries{"Stopping server communication", "Server closed", "Server ended: exit status 0",
+                 noServerDrop, "Starting server: " + server.string() + " --server echo",
+                 "Server closed", "Stopping server communication", "Server ended: exit status 0",
+                 "Closing log"}));
 }
 
 TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
@@ -292,7 +296,11 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     }
     std::filesystem::rename(folder.path() / "away", server);
     varimux.send("START\nback\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\nready\ngot[back]\n"), "ready\nready\ngot[back]\n");
+    // Each failed start is told to the client as the first start's failure would be.
+    const std::string told =
+        "ready\nError starting server program.\nError starting server "
+        "program.\nready\ngot[back]\n";
+    EXPECT_EQ(varimux.waitForOutput(told), told);
     varimux.send("quit\n");
     varimux.finish();
     Entries events = logEntries(folder.read("run.log"), '-');
@@ -303,9 +311,11 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     for (std::string& event : events) {
         if (event.rfind(failed, 0) == 0) event.resize(failed.size());
     }
+    const std::string starting = "Starting server: " + server.string() + " --server echo";
     EXPECT_EQ(
-        Entries(events.begin() + 3, events.end() - 2),
-        (Entries{"Server closed", failed, noServerDrop, failed, "Server closed", "Server closed"}));
+        Entries(events.begin() + 3, events.end() - 3),
+        (Entries{"Stopping server communication", "Server closed", "Server ended: exit status 0",
+                 starting, failed, noServerDrop, starting, failed, starting, "Server closed"}));
 }
 
 TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
@@ -327,15 +337,16 @@ TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
         varimux.send("quit\n");
         ASSERT_EQ(varimux.finish(), expected) << "run " << run;
         Entries events = logEntries(folder.read("run.log"), '-');
-        EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 2 * restarts + 1);
+        // One end of output for each stopped server and the last one.
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), restarts + 1);
         std::filesystem::remove(folder.path() / "run.log");
     }
 }
 
-// A restart while the client reads nothing for longer than the stop's grace: the lines
-// already read from the stopped server reach the client, in order, before anything of
-// the new server's, and the run goes on (it once ended Varimux with status 1 and no word,
-// the new server never reading what came next).
+// A restart while the client reads nothing for longer than the stop's grace: everything
+// the stopped server wrote before it ended reaches the client, in order, before anything of
+// the new server's, and the run goes on (the lines still in its pipe were once lost when the
+// new server's reader took the place of the old one's).
 TEST_F(Restart, TheStoppedServersLinesReachASlowClientBeforeTheNewServers) {
     BusyLoops load;
     std::string rules = folder.read("Varimux.ini");
@@ -345,34 +356,22 @@ TEST_F(Restart, TheStoppedServersLinesReachASlowClientBeforeTheNewServers) {
     varimux.waitForOutput("ready\n");
     varimux.pauseReading();
     varimux.send("burst:40000\nquit\nSTOP\nSTART\nhello\n");
-    // The grace has passed once the stopped server is let go; a moment more lets the start
-    // that follows come to wait on the client too.
-    for (int tries = 0; tries < 3000; ++tries) {
-        if (folder.read("run.log").find("Server let go") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Longer than the grace: the stop waits for the output, not for a timer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     varimux.resumeReading();
     varimux.send("quit\n");
     const std::string output = varimux.finish();
-    const std::string tail = "ready\ngot[hello]\n";
     EXPECT_EQ(varimux.exitCode(), 0) << varimux.errors();
-    // The stopped server was let go while blocked on its output, so what it had not
-    // written yet is not relayed: a run of its lines from the first, then the new server.
-    ASSERT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
-    std::istringstream lines(output.substr(0, output.size() - tail.size()));
-    std::string line;
-    ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_EQ(line, "ready");
-    int count = 0;
-    for (; std::getline(lines, line); ++count)
-        ASSERT_EQ(line, "line " + std::to_string(count));
-    EXPECT_GT(count, 0);
+    std::string burst;
+    for (int i = 0; i < 40000; ++i)
+        burst += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(output, "ready\n" + burst + "ready\ngot[hello]\n");
     EXPECT_NE(folder.read("run.log").find("Closing log"), std::string::npos);
 }
 
-// The stopped server keeps its input, so it lingers past the stop's grace, and then
-// still a while after its input has closed; what it writes then is not relayed.
+// The stopped server takes no notice of its input's end, so it lingers past the stop's
+// grace: it is let go, and the new server is read at once; what it writes later is not
+// relayed.
 TEST_F(Restart, TheNewServerIsReadAtOnceWhileTheOldOneLingers) {
     folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\nCommandLine := " +
                                     asTranslationValue(server.string()) +

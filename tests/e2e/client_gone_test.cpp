@@ -39,8 +39,8 @@ TEST(ClientGone, AServerThatReadsNothingGetsTheGraceAndTheHardStop) {
     varimux.closeInput();
     varimux.finish();
     EXPECT_EQ(varimux.exitCode(), 128 + SIGKILL);
-    EXPECT_EQ(lastEvents(folder, 3),
-              (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
+    EXPECT_EQ(lastEvents(folder, 4), (Entries{"Client closed", "Stopping server (hard)",
+                                              "Server ended: killed by SIGKILL", "Closing log"}));
 }
 
 // Without the hard stop, a server that outlives the grace is let go, and named. The
@@ -75,8 +75,9 @@ TEST(ClientGone, AServerThatFloodsEndsOnItsBrokenPipeAtOnce) {
         varimux.closeOutput();
         varimux.finish();
         ASSERT_EQ(varimux.exitCode(), 128 + SIGPIPE) << "run " << run << ": " << varimux.errors();
-        ASSERT_EQ(lastEvents(folder, 3),
-                  (Entries{"Client closed", "Stopping server communication", "Closing log"}))
+        ASSERT_EQ(lastEvents(folder, 4),
+                  (Entries{"Client closed", "Stopping server communication",
+                           "Server ended: killed by SIGPIPE", "Closing log"}))
             << "run " << run;
     }
 }

@@ -61,13 +61,16 @@ TEST(LogSent, ShowsEachLineAsSentTheAnswersDropsAndActions) {
     }
     EXPECT_EQ(markedLogEntries(log, "="), (Entries{"= Varimux", "= pong"}));
     Entries events = logEntries(log, '-');
-    std::erase(events, "Server closed");  // where the stopped server's end lands is main's
+    // The server ends on its own before the stop's grace is over, after its stop began.
+    std::erase(events, "Server closed");
     EXPECT_EQ(
         Entries(events.begin() + 3, events.end()),
         (Entries{"Line dropped: the rules left nothing to send",
                  "Rule action: copy source.txt to copy.txt", "File copied",
-                 "Rule action: stop the server", "Server stopped", "Rule action: start the server",
-                 "Server started", "Stopping server communication", "Closing log"}));
+                 "Rule action: stop the server", "Stopping server communication",
+                 "Server ended: exit status 0", "Server stopped", "Rule action: start the server",
+                 "Starting server: " + testServerCommand(), "Server started",
+                 "Stopping server communication", "Server ended: exit status 0", "Closing log"}));
 }
 
 TEST(LogSent, ActionsThatDoNothingSaySo) {

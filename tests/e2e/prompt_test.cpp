@@ -5,12 +5,14 @@
 #include <thread>
 #include <vector>
 
+#include "busy_loops.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
+using varimux::testing::BusyLoops;
 
 // emit: the server writes ">>> " and waits, as an interactive interpreter does.
 const std::string promptRequest = "emit:3e3e3e20\n";
@@ -31,7 +33,9 @@ TEST(Prompt, AServersTextWithoutLineEndArrivesAfterAPause) {
 
 // When a rule, an answer or the console needs the server's line whole, or another line may
 // reach the client meanwhile (an answer of Varimux's own, which must not land inside the
-// prompt's line), the prompt waits for its line end; a stop then drops it, unfinished.
+// prompt's line), the prompt waits for its line end. A stop then relays it as the stopped
+// server's last line, ended, before the next server's lines (it was once dropped, or not,
+// as a race between the stopped server's end and the new server's first line decided).
 TEST(Prompt, WaitsForItsLineEndWhenTheLineIsNeededWhole) {
     struct Case {
         const char* options;
@@ -48,23 +52,24 @@ TEST(Prompt, WaitsForItsLineEndWhenTheLineIsNeededWhole) {
         {"/d 2 ", "", ""},
 #endif
     };
-    for (const Case& test : cases) {
-        ScratchFolder folder;
-        // The stop lets the server go at once, so its output does not end, which would
-        // make the prompt a last line.
-        folder.write("Varimux.ini", "[Varimux]\nStopGrace := 0\n" + std::string(test.setting) +
-                                        "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n" +
-                                        test.rules);
-        VarimuxSession varimux(test.options + testServerCommand(), folder.path());
-        varimux.send(promptRequest);
-        varimux.waitForOutput("ready\n");
-        // Well past the pause: a prompt that could go on has gone by now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        varimux.send("STOP\nSTART\n");
-        varimux.waitForOutput("ready\nready\n");
-        varimux.send("quit\n");
-        EXPECT_EQ(varimux.finish(), "ready\nready\n") << test.options << test.setting << test.rules;
-    }
+    BusyLoops load;
+    for (int run = 0; run < 3; ++run)
+        for (const Case& test : cases) {
+            ScratchFolder folder;
+            folder.write("Varimux.ini", "[Varimux]\n" + std::string(test.setting) +
+                                            "[Client2Server]\nSTOP := <stop>\nSTART := <start>\n" +
+                                            test.rules);
+            VarimuxSession varimux(test.options + testServerCommand(), folder.path());
+            varimux.send(promptRequest);
+            varimux.waitForOutput("ready\n");
+            // Well past the pause: a prompt that could go on has gone by now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            varimux.send("STOP\nSTART\n");
+            varimux.waitForOutput("ready\n>>> \nready\n");
+            varimux.send("quit\n");
+            EXPECT_EQ(varimux.finish(), "ready\n>>> \nready\n")
+                << test.options << test.setting << test.rules;
+        }
 }
 
 // A stopped server's prompt gets its line end, so the new server's lines are not held

@@ -39,10 +39,11 @@ TEST(Relay, PassesBytesBothWaysAndLogsThemAsTheyArrived) {
               (Entries{"abc", "ab", "", "x", "\x80\xff", "emit:610d0a6200630afe0a", "quit"}));
     EXPECT_EQ(logEntries(log, '<'), (Entries{"ready", "got[abc]", "got[ab]", "got[]", "got[x]",
                                              "got[\\x80\\xff]", "a", "b", "\xfe"}));
-    EXPECT_EQ(logEntries(log, '-'),
-              (Entries{"Starting server: " + testServerCommand(), "Priority class set to normal",
-                       "Thread priority set to normal", "Server closed",
-                       "Stopping server communication", "Closing log"}));
+    EXPECT_EQ(
+        logEntries(log, '-'),
+        (Entries{"Starting server: " + testServerCommand(), "Priority class set to normal",
+                 "Thread priority set to normal", "Server closed", "Stopping server communication",
+                 "Server ended: exit status 0", "Closing log"}));
 }
 
 TEST(Relay, TranslatesAnswersAndEndsLinesAsConfigured) {
@@ -185,6 +186,10 @@ TEST(Relay, AClientThatStopsReadingEndsTheRun) {
     if (!ended) varimux.kill();
     ASSERT_TRUE(ended);
     Entries events = logEntries(folder.read("run.log"), '-');
+    // The flooding server ends on its broken pipe or by the hard stop, whichever is first.
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[events.size() - 2].rfind("Server ended: killed by SIG", 0), 0u);
+    events.erase(events.end() - 2);
     EXPECT_EQ(Entries(events.end() - 3, events.end()),
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));
 }

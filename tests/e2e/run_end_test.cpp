@@ -20,8 +20,11 @@ Entries lastOf(const Entries& events, std::size_t count) {
                    events.end());
 }
 
-const Entries clientClosed = {"- Client closed", "- Stopping server communication",
-                              "- Closing log"};
+// The log's last entries when the client closed first and the server ended with status.
+Entries clientClosed(int status) {
+    return {"- Client closed", "- Stopping server communication",
+            "- Server ended: exit status " + std::to_string(status), "- Closing log"};
+}
 
 // Lines of some length, so that they fill the pipes of a server that reads late, and
 // what the echoing server says to them.
@@ -76,7 +79,7 @@ std::vector<EndCase> endCases() {
          "a\nb\nc\n",
          0,
          {"- Client closed", "- Stopping server communication", "< a", "< b", "< c",
-          "- Closing log"},
+          "- Server ended: exit status 0", "- Closing log"},
          false,
          "<-"},
         // A client that closed its input but still reads is served as a pipe serves it, with
@@ -87,7 +90,7 @@ std::vector<EndCase> endCases() {
          {.options = "/l run.log", .server = "late", .input = lines.sent, .closesInput = true},
          lines.echoed,
          0,
-         clientClosed,
+         clientClosed(0),
          true},
         // What the server writes after the client closed arrives however long the server
         // takes (it was once lost after the stop's grace, with status 0), and its status is
@@ -100,7 +103,7 @@ std::vector<EndCase> endCases() {
           .files = {{"Varimux.ini", "[Varimux]\nStopGrace := 300\n"}}},
          "ready\nlate\n",
          3,
-         clientClosed,
+         clientClosed(3),
          true},
         {"VarimuxExitsWithTheServersStatus",
          {.server = "echo", .input = "exit:7\n"},
@@ -111,14 +114,16 @@ std::vector<EndCase> endCases() {
          {.options = "/l run.log", .server = "lines one two"},
          "one\ntwo\n",
          0,
-         {"- Server closed", "- Stopping server communication", "- Closing log"}},
+         {"- Server closed", "- Stopping server communication", "- Server ended: exit status 0",
+          "- Closing log"}},
         // The server goes right after a burst, which the log's writer may still be writing:
         // every entry reaches the file before the log closes.
         {"AServerThatEndsAfterABurstHasItsLastLineLogged",
          {.options = "/l run.log", .server = "echo", .input = "burst:20000\nexit:5\n"},
          "ready\n" + burst(20000),
          5,
-         {"< line 19999", "- Server closed", "- Stopping server communication", "- Closing log"},
+         {"< line 19999", "- Server closed", "- Stopping server communication",
+          "- Server ended: exit status 5", "- Closing log"},
          true,
          "<-"},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,9 +41,11 @@ TEST(ControlSignals, CtrlCAndBreakReachTheServerWhileVarimuxGoesOn) {
     EXPECT_EQ(varimux.finish(), expected);
     EXPECT_EQ(varimux.exitCode(), 128 + SIGTERM);
     Entries events = logEntries(folder.read("run.log"), '-');
+    // The signals are named as their users know them.
     EXPECT_EQ(Entries(events.begin() + 3, events.end()),
-              (Entries{"Control signal CTRL-C", "Control signal BREAK", "Control signal SHUTDOWN",
-                       "Ending the run on SHUTDOWN", "Stopping server (hard)", "Closing log"}));
+              (Entries{"Control signal SIGINT", "Control signal SIGQUIT", "Control signal SIGTERM",
+                       "Ending the run on SIGTERM", "Stopping server (hard)",
+                       "Server ended: exit status 0", "Closing log"}));
 }
 
 bool processGone(long pid) {
@@ -87,8 +90,9 @@ TEST(ControlSignals, TermAndHangUpEndTheRunInOrder) {
             varimux.finish();
             EXPECT_EQ(varimux.exitCode(), 128 + signal);
             Entries events = logEntries(folder.read("run.log"), '-');
-            EXPECT_EQ(Entries(events.end() - 2, events.end()),
-                      (Entries{"Stopping server (hard)", "Closing log"}));
+            EXPECT_EQ(
+                Entries(events.end() - 3, events.end()),
+                (Entries{"Stopping server (hard)", "Server ended: exit status 0", "Closing log"}));
             // The end of input reached the server, which ended by it; whoever signals
             // Varimux means the whole run, so the rest of its group ends too, hard stop
             // or not (a soft one once left it running).
@@ -118,7 +122,9 @@ TEST(ControlSignals, AStormOfSignalsAtTheEndOfTheRunChangesNothing) {
     EXPECT_EQ(varimux.exitCode(), 0);
 }
 
-TEST(ControlSignals, WithoutDebuggingSignalsArePassedOnButNotLogged) {
+// Ctrl+C passed on is logged whenever it happens, as the log's other events are (it was
+// once logged only when debugging).
+TEST(ControlSignals, CtrlCPassedOnIsLoggedWithoutDebuggingToo) {
     ScratchFolder folder;
     VarimuxSession varimux("/l run.log " + testServerCommand("signals"), folder.path());
     varimux.waitForOutput("ready\n");
@@ -126,9 +132,8 @@ TEST(ControlSignals, WithoutDebuggingSignalsArePassedOnButNotLogged) {
     varimux.waitForOutput("ready\nsignal INT\n");
     varimux.send("quit\n");
     EXPECT_EQ(varimux.finish(), "ready\nsignal INT\n");
-    for (const std::string& event : logEntries(folder.read("run.log"), '-')) {
-        EXPECT_EQ(event.find("Control signal"), std::string::npos);
-    }
+    const Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Control signal SIGINT"), 1);
 }
 
 // Ctrl+C not passed on ends the run, and the server with it (it was once left running).

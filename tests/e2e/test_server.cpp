@@ -230,6 +230,10 @@ int runTestServer(int argc, char** argv) {
             line.clear();
         }
     }
+    if (mode == "farewell") {
+        // Says when its input has ended, as many servers answer a last request then.
+        writeOut("got EOF\n");
+    }
     if (mode == "deaf") {
         // Takes no notice of the end of its input for longer than a stop's grace.
         std::this_thread::sleep_for(std::chrono::seconds(7));

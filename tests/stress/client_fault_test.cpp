@@ -36,8 +36,8 @@ TEST(ClientFaults, AClientThatGoesAwayInTheMiddleOfABurstEndsTheRunInOrder) {
     // The server learns at once that nobody reads, and ends on its broken pipe, as in a
     // pipeline; its status is the run's (it once ran on past Varimux, which exited 0).
     EXPECT_EQ(varimux.finish(), 128 + SIGPIPE);
-    EXPECT_EQ(lastEvents(folder, 3),
-              (Lines{"Client closed", "Stopping server communication", "Closing log"}));
+    EXPECT_EQ(lastEvents(folder, 4), (Lines{"Client closed", "Stopping server communication",
+                                            "Server ended: killed by SIGPIPE", "Closing log"}));
     EXPECT_EQ(waitUntilNoneNames(folder.path().string()), std::vector<long>{});
 }
 

@@ -71,8 +71,9 @@ TEST(RestartCycles, EveryLineSentToARunningServerReachesItAndNothingPilesUp) {
     EXPECT_EQ(waitUntilNoneNames(folder.path().string()), std::vector<long>{});
 
     std::vector<std::string> events = e2e::logEntries(folder.read("run.log"), '-');
-    // Each cycle logs the old server's end and the new server's start as "Server closed".
-    EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 2 * cycles + 1);
+    // Each stopped server's output ends once, and the last server's; a start is no end.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), cycles + 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Server ended: exit status 0"), cycles + 1);
     std::cout << "[figures] " << cycles << " stop/start cycles, " << number << " numbered lines, "
               << bytes << " bytes sent, none lost; descriptors " << warm.descriptors << " -> "
               << end.descriptors << ", resident KiB " << warm.residentKiB << " -> "

@@ -32,8 +32,9 @@ Lines killServerAfter(const std::string& request, const std::string& lastSeen) {
     // once exited with 0 whatever the server did).
     EXPECT_EQ(varimux.finish(), 128 + SIGKILL);
     std::vector<std::string> events = e2e::logEntries(folder.read("run.log"), '-');
-    EXPECT_EQ(Lines(events.end() - std::min<std::size_t>(3, events.size()), events.end()),
-              (Lines{"Server closed", "Stopping server communication", "Closing log"}));
+    EXPECT_EQ(Lines(events.end() - std::min<std::size_t>(4, events.size()), events.end()),
+              (Lines{"Server closed", "Stopping server communication",
+                     "Server ended: killed by SIGKILL", "Closing log"}));
     EXPECT_EQ(waitUntilNoneNames(folder.path().string()), std::vector<long>{});
     return lines;
 }
