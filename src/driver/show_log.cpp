@@ -1,5 +1,10 @@
 #include "driver/show_log.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "diag/debug_console.h"
 #include "diag/tell_user.h"
 #include "driver/conversation_page.h"
 #include "platform/console.h"
@@ -21,7 +26,10 @@ constexpr std::size_t fixedWidth = 100;
 // How much of an entry the page shows: a line of a log can be as long as the longest
 // line a side sent, and the page is read by a person.
 constexpr std::size_t keptOfLine = 4096;
-constexpr std::size_t readPiece = 65536;
+// The rest of a longer line is read past in pieces of this size.
+constexpr std::size_t skippedPiece = 65536;
+// How much of the page is gathered before it is written.
+constexpr std::size_t writtenPiece = 65536;
 
 // Gathers the page and writes it in few calls: plain pieces together, and on a terminal
 // each run of pieces of one colour in that colour.
@@ -34,7 +42,7 @@ class ScreenOutput final : public PageOutput {
         if (coloured && colour != pendingColour) flush();
         pendingColour = colour;
         pending.append(text);
-        if (pending.size() >= readPiece) flush();
+        if (pending.size() >= writtenPiece) flush();
     }
 
     void flush() {
@@ -65,7 +73,7 @@ std::optional<std::uint64_t> nextLine(TextFile& log, std::string& line, std::str
     std::uint64_t unshown = 0;
     bool endsInCr = !line.empty() && line.back() == '\r';
     while (read == TextFile::Read::cut) {
-        read = log.readLine(skipped, readPiece);
+        read = log.readLine(skipped, skippedPiece);
         if (read == TextFile::Read::ended) break;
         unshown += skipped.size();
         if (!skipped.empty()) endsInCr = skipped.back() == '\r';

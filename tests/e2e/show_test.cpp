@@ -76,6 +76,28 @@ TEST(ShowLog, ShowsEveryKindOfEntryAsAConversation) {
     EXPECT_EQ(end.status, 0);
 }
 
+// Of an entry longer than the page keeps, its start is shown and the rest is counted,
+// whichever line end the log has.
+TEST(ShowLog, ShowsTheStartOfAnEntryTooLongToKeep) {
+    const std::string entry = "0.001: - " + std::string(70000, 'x');
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        const SessionEnd end = runSession(
+            {.words = {"--show", "run.log"}, .files = {{"run.log", entry + lineEnd + entry}}});
+        // The event's text over its rows, without the times and the wrapped rows' indent.
+        std::string shown;
+        for (std::size_t row = end.output.find('\n') + 1; row < end.output.size();) {
+            const std::size_t rowEnd = end.output.find('\n', row);
+            const bool wrapped = end.output.compare(row, 22, std::string(22, ' ')) == 0;
+            shown +=
+                end.output.substr(row + (wrapped ? 22 : 20), rowEnd - row - (wrapped ? 22 : 20));
+            row = rowEnd + 1;
+        }
+        const std::string kept =
+            "- " + std::string(4096 - 9, 'x') + " [65913 more bytes not shown]";
+        EXPECT_EQ(shown, kept + kept);
+    }
+}
+
 TEST(ShowLog, ALogThatCannotBeReadIsToldWithTheSystemsReason) {
     ScratchFolder folder;
     const std::string missing = folder.file("missing.log");
