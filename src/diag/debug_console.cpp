@@ -18,12 +18,6 @@ char markOf(Colour colour) {
     return eventMark;
 }
 
-// NO_COLOR set to anything but the empty text asks every program for plain text.
-bool colourRefused() {
-    const char* value = std::getenv("NO_COLOR");
-    return value != nullptr && *value != '\0';
-}
-
 bool isC1(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
     return byte >= 0x80 && byte < 0xA0;
@@ -50,6 +44,12 @@ std::size_t utf8Length(std::string_view text) {
 }
 
 }  // namespace
+
+// NO_COLOR set to anything but the empty text asks every program for plain text.
+bool colourRefused() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
 
 std::string visibleText(std::string_view text) {
     std::string shown;

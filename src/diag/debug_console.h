@@ -15,6 +15,9 @@ inline constexpr Colour eventColour = Colour::brightGreen;
 // An answer that Varimux gives itself, to either side.
 inline constexpr Colour answerColour = Colour::brightYellow;
 
+// True when the environment asks every program for plain text (NO_COLOR).
+bool colourRefused();
+
 // The text as the console shows it: control bytes other than TAB and the line ends
 // written visibly (ESC as ^[, DEL as ^?, the C1 control U+009B as M-^[, and so the byte
 // 0x9B outside a UTF-8 character), so a peer's escape sequences never reach the

@@ -14,10 +14,9 @@ namespace {
 
 // Long options that ask for something other than a run.
 constexpr std::pair<std::string_view, ArgumentsRequest> modes[] = {
-    {"help", ArgumentsRequest::help},
-    {"version", ArgumentsRequest::version},
-    {"check", ArgumentsRequest::check},
-    {"translate", ArgumentsRequest::translate},
+    {"help", ArgumentsRequest::help},   {"version", ArgumentsRequest::version},
+    {"check", ArgumentsRequest::check}, {"translate", ArgumentsRequest::translate},
+    {"show", ArgumentsRequest::show},
 };
 
 class Scanner {
@@ -84,7 +83,7 @@ class Scanner {
         if (!setting && !isMode) return unknown(spelling);
         if (glued && (isMode || setting->valueName.empty()))
             return usageError("the option " + spelling + " takes no value.");
-        if (isMode) return ask(mode->second);
+        if (isMode) return ask(mode->second, spelling);
         if (setting->valueName.empty()) return give(*setting, spelling, std::nullopt);
         give(*setting, spelling, glued ? glued : nextWord(spelling));
     }
@@ -93,7 +92,7 @@ class Scanner {
     void letters(const std::string& word) {
         for (std::size_t at = 1; at < word.size() && !done(); ++at) {
             const std::string spelling = std::string("-") + word[at];
-            if (word[at] == 'h') return ask(ArgumentsRequest::help);
+            if (word[at] == 'h') return ask(ArgumentsRequest::help, spelling);
             const Setting* setting = settingWithLetter(word[at]);
             if (!setting) return unknown(spelling);
             if (setting->valueName.empty()) {
@@ -122,13 +121,14 @@ class Scanner {
         settings.given.push_back({&setting, spelling, value.value_or(""), std::move(doubt), false});
     }
 
-    // Help and the version end the scan; a check or a translation lets it go on.
-    void ask(ArgumentsRequest asked) {
-        const bool goesOn =
-            asked == ArgumentsRequest::check || asked == ArgumentsRequest::translate;
+    // Help and the version end the scan; a check, a translation or a page lets it go on.
+    void ask(ArgumentsRequest asked, const std::string& spelling) {
+        const bool goesOn = asked == ArgumentsRequest::check ||
+                            asked == ArgumentsRequest::translate || asked == ArgumentsRequest::show;
         if (goesOn && result.request != ArgumentsRequest::run && result.request != asked)
-            return usageError("--check and --translate cannot be given together.");
+            return usageError(askedFor + " and " + spelling + " cannot be given together.");
         result.request = asked;
+        askedFor = spelling;
     }
 
     void unknown(const std::string& spelling) { usageError("unknown option " + spelling + "."); }
@@ -143,6 +143,7 @@ class Scanner {
     std::size_t next = 1;
     bool endOfOptions = false;
     ArgumentScan result;
+    std::string askedFor;  // the mode asked for, as it was spelt
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "driver/arguments.h"
 #include "driver/check.h"
 #include "driver/rules_file.h"
+#include "driver/show_log.h"
 #include "driver/translate.h"
 #include "driver/usage.h"
 #include "driver/warnings.h"
@@ -29,6 +30,8 @@ int answerWithoutRunning(const ArgumentScan& scan, RunSettings& settings) {
             return checkTranslationFile(settings, scan.operands);
         case ArgumentsRequest::translate:
             return translateLines(settings, scan.operands);
+        case ArgumentsRequest::show:
+            return showLog(scan.operands);
         case ArgumentsRequest::usageError:
         case ArgumentsRequest::run:
             break;

@@ -80,6 +80,7 @@ std::string helpText() {
            "       varimux -h | --help | --version\n"
            "       varimux --check [options] [file]\n"
            "       varimux --translate [options] client|server [file]\n"
+           "       varimux --show logfile\n"
            "\n"
            "Varimux starts the server, relays lines between it and the client (Varimux's own\n"
            "standard input and output), translates them by the rules of the translation file,\n"
@@ -98,6 +99,9 @@ std::string helpText() {
            "server: the rules that fire, the lines sent and to which side, a drop or an action\n"
            "(shown, not run). Neither starts a server.\n"
            "\n"
+           "--show prints a log as a conversation, the client's lines beside the server's,\n"
+           "each with its time and, where it answers the other side, how long that took.\n"
+           "\n"
            "The translation file holds \"key := replacement\" rules in the sections\n"
            "[Client2Server], [Server2Client], [Client2Client] and [Server2Server], and in\n"
            "[Varimux] these settings, which replace what the options gave (each replaced\n"
@@ -106,7 +110,7 @@ std::string helpText() {
            "\n"
            "Exit status: the server's when it has ended, whoever closed first; 128 + n\n"
            "after a signal n ended the run; 0 when the server was let go; 1 when it could\n"
-           "not start; 2 for a usage error. See varimux(1).\n";
+           "not start or --show's log cannot be read; 2 for a usage error. See varimux(1).\n";
 }
 
 }  // namespace varimux

@@ -237,6 +237,13 @@ TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
         {{"--check", "--", "-t"}, R::check, "", {"-t"}},
         {{"--translate", "client", "-t", "x.ini"}, R::translate, "", {"client"}, "x.ini"},
         {{"-c", "--translate", "server", "x.ini"}, R::translate, "", {"server", "x.ini"}},
+        {{"--show", "run.log"}, R::show, "", {"run.log"}},
+        {{"-t", "x.ini", "--show", "run.log", "-c"}, R::show, "", {"run.log"}, "x.ini"},
+        {{"--show=run.log"}, R::usageError, "the option --show takes no value."},
+        {{"--translate", "client", "--show", "run.log"},
+         R::usageError,
+         "--translate and --show cannot be given together.",
+         {"client"}},
     };
     for (const RequestCase& c : cases) {
         RunSettings settings;

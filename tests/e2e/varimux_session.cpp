@@ -1,10 +1,9 @@
 #include "varimux_session.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <utility>
 
+#include "driver/log_entry.h"
 #include "platform/files.h"
 
 namespace e2e {
@@ -37,26 +36,6 @@ std::string asTranslationValue(const std::string& text) {
     return escaped;
 }
 
-namespace {
-
-// The length of the stamp "s.mmm: m " at the start of line, or 0 when there is none.
-std::size_t stampLength(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-        ++i;
-    bool seconds = i > 0;
-    bool milliseconds = i + 4 <= line.size() && line[i] == '.' &&
-                        std::all_of(line.begin() + i + 1, line.begin() + i + 4,
-                                    [](unsigned char c) { return std::isdigit(c); });
-    i += 4;
-    bool rest = i + 4 <= line.size() && line.compare(i, 2, ": ") == 0 &&
-                std::string_view("<>-{}=").find(line[i + 2]) != std::string_view::npos &&
-                line[i + 3] == ' ';
-    return seconds && milliseconds && rest ? i + 4 : 0;
-}
-
-}  // namespace
-
 std::vector<std::string> logEntries(const std::string& log, char mark) {
     std::vector<std::string> entries = markedLogEntries(log, std::string_view(&mark, 1));
     for (std::string& entry : entries)
@@ -71,16 +50,16 @@ std::vector<std::string> markedLogEntries(const std::string& log, std::string_vi
         const std::string_view lineEnd = varimux::platform::textLineEnd;
         std::size_t end = log.find(lineEnd, start);
         if (end == std::string::npos) throw std::runtime_error("log entry without its line end");
-        std::string line = log.substr(start, end - start);
+        const std::string_view line = std::string_view(log).substr(start, end - start);
         start = end + lineEnd.size();
-        std::size_t stamp = stampLength(line);
-        if (stamp == 0) {
+        const std::optional<varimux::LogEntry> entry = varimux::parseLogEntry(line);
+        if (!entry) {
             // A line of a multi-line entry carries no stamp of its own.
-            if (continuesMine) entries.back() += "\n" + line;
+            if (continuesMine) entries.back().append("\n").append(line);
             continue;
         }
-        continuesMine = marks.find(line[stamp - 2]) != std::string_view::npos;
-        if (continuesMine) entries.push_back(line.substr(stamp - 2));
+        continuesMine = marks.find(entry->mark) != std::string_view::npos;
+        if (continuesMine) entries.push_back(std::string{entry->mark, ' '}.append(entry->text));
     }
     return entries;
 }

@@ -24,6 +24,12 @@ fail() {
     exit 1
 }
 
+# entry <mark> <pattern>: a log entry with the mark whose text matches the basic regular
+# expression; the one place this script knows the stamp "s.mmm: ".
+entry() {
+    printf '[0-9][0-9]*\\.[0-9][0-9][0-9]: %s %s' "$1" "$2"
+}
+
 # has <file> <pattern>: a whole line of the file matches the basic regular expression.
 has() {
     grep -qx -- "$2" "$1" || fail "no line \"$2\" in $1"
@@ -48,9 +54,9 @@ greetings)
     { printf 'hello\nping\nhow are you\nbye\n'; sleep 2; } | "$varimux" -t greetings.ini >out
     for line in 'hello to you too' 'pong' 'very well, thank you' 'goodbye'; do has out "$line"; done
     [ "$(wc -l <out)" -eq 4 ] || fail "not four lines"
-    has greetings.log '[0-9.]*: > ping'
-    lacks greetings.log '[0-9.]*: < ping'
-    has greetings.log '[0-9.]*: < bonjour'
+    has greetings.log "$(entry '>' 'ping')"
+    lacks greetings.log "$(entry '<' 'ping')"
+    has greetings.log "$(entry '<' 'bonjour')"
     ;;
 uci-engine)
     need /usr/games/stockfish
@@ -73,7 +79,7 @@ uci-engine)
     has out 'id name Varifish [0-9.]*'
     has out uciok
     has out 'bestmove [a-h][1-8][a-h][1-8].*'
-    has uci-engine.log '[0-9.]*: > go infinite'
+    has uci-engine.log "$(entry '>' 'go infinite')"
     ;;
 gtp-engine)
     need /usr/games/gnugo
@@ -82,16 +88,16 @@ gtp-engine)
     has out '= GNU Go via Varimux'
     has out '= 3.8 (relayed by Varimux)'
     has out '= [A-T][1-9]'
-    has gtp-engine.log '[0-9.]*: > version'
+    has gtp-engine.log "$(entry '>' 'version')"
     # The engine never saw the question, so it never answered it.
-    lacks gtp-engine.log '[0-9.]*: < = 3.8'
+    lacks gtp-engine.log "$(entry '<' '= 3.8')"
     ;;
 bc-log)
     need bc
     printf 'scale=5\n2*pi\n7*6\nquit\n' | "$varimux" -t bc-log.ini >out
     [ "$(cat out)" = "$(printf '6.28312\n42')" ] || fail "unexpected answers"
-    has bc-log.log '[0-9.]*: > 2\*pi'
-    has bc-log.log '[0-9.]*: < 6.28312'
+    has bc-log.log "$(entry '>' '2\*pi')"
+    has bc-log.log "$(entry '<' '6.28312')"
     ;;
 *)
     echo "no such example: $example"
