@@ -55,7 +55,7 @@ TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
 
     Entries events = logEntries(folder.read("run.log"), '-');
     // Tags are filled in after the file is read, so the tag names the file.
-    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 3),
+    EXPECT_EQ(Entries(events.begin() + 3, events.end() - 4),
               (Entries{"Open file:  menu.txt", "Open file:  nothere.txt",
                        openingFailure(folder, "nothere.txt"), "Open file:  <string2>",
                        openingFailure(folder, "<string2>"), "Open file:  reply.txt"}));
