@@ -124,7 +124,7 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
     EXPECT_EQ(server.processId(), pid);
 }
 
-TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
+TEST(ServerProcess, InputReachesTheServerInASessionOfItsOwnAtItsClass) {
     ServerProcess server;
     server.setPriorityClass(platform::PriorityClass::idle);
     server.setThreadPriority(platform::threadPriorityNormal);
@@ -138,9 +138,10 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 
     const pid_t child = static_cast<pid_t>(pid);
     EXPECT_EQ(::getpgid(child), child);
-    // A group of its own in Varimux's session, no longer a session of its own: the
-    // terminal's Ctrl+C still reaches Varimux alone, which passes it on.
-    EXPECT_EQ(::getsid(child), ::getsid(0));
+    // A session of its own again, whose group has the child's id: without a controlling
+    // terminal a server that opens /dev/tty gets an error instead of hanging stopped, and
+    // the terminal's Ctrl+C still reaches Varimux alone, which passes it on.
+    EXPECT_EQ(::getsid(child), child);
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
     EXPECT_EQ(errno, 0);
