@@ -49,6 +49,10 @@ int runVarimux(const std::vector<std::string>& arguments) {
     RunEvents events;
     ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
                                  [&events] { events.requestEnd(); });
+    if (std::error_code failed = signals.start()) {
+        tellUser("cannot take signals: " + reasonText(failed));
+        return exitServerNotStarted;
+    }
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {

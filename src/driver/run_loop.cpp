@@ -33,8 +33,12 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
                         console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
     serverReader.setOnEnded([this] { this->events.serverReaderEnded(); });
+    serverReader.setOnFailed(
+        [this](std::error_code why) { endForWant("keep the server's lines", why); });
     clientReader.setSink(&clientLineHandler);
     clientReader.setOnEnded([this] { this->events.clientReaderEnded(); });
+    clientReader.setOnFailed(
+        [this](std::error_code why) { endForWant("keep the client's lines", why); });
     clientReader.setHandle(platform::standardInput());
 }
 
@@ -42,7 +46,17 @@ void RunLoop::startServerReader() {
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
     events.serverReaderStarting();
-    if (!serverReader.start()) events.serverReaderEnded();
+    if (const ReaderStart started = serverReader.start(); !started) {
+        endForWant("read the server's output", started.error);
+        events.serverReaderEnded();
+    }
+}
+
+void RunLoop::endForWant(const std::string& what, std::error_code why) {
+    tellUser("cannot " + what + ": " + reasonText(why));
+    log.writeLogEntry(eventMark, "Cannot " + what + ": " + reasonText(why));
+    resourceLacking = true;
+    events.requestEnd();
 }
 
 void RunLoop::readNewServer() {
@@ -61,8 +75,11 @@ void RunLoop::dropServerOutput() {
 
 RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPeriod) {
     startServerReader();
-    clientReader.start();
-    clientOutputWatcher.emplace(events);
+    if (const ReaderStart started = clientReader.start(); !started)
+        endForWant("read the client's input", started.error);
+    clientOutputWatcher.emplace();
+    if (std::error_code failed = clientOutputWatcher->start(events))
+        endForWant("watch the client's output", failed);
     for (;;) {
         const RunEvents::Woken woken = events.wait(followPeriod);
         switch (woken) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "driver/client_output_watcher.h"
 #include "platform/handle.h"
@@ -39,14 +42,17 @@ class RunLoop {
     // the server is stopped (the grace, then a hard stop or let go), and the readers.
     // False when a reader could not be made to end: the process must then end at once.
     bool shutDown(RunEvents::Woken end);
-    // How the server ended, when it did by the end of the run; 0 when it was let go.
-    int exitStatus() const { return serverStatus.value_or(0); }
+    // How the server ended, when it did by the end of the run; 0 when it was let go; 1
+    // when the run lacked something it needed.
+    int exitStatus() const { return resourceLacking ? 1 : serverStatus.value_or(0); }
 
   private:
     void startServerReader();
     void readNewServer();
     void dropServerOutput();
     void followPriorities();
+    // Says what the run cannot do for want of a resource, and ends it in order.
+    void endForWant(const std::string& what, std::error_code why);
 
     const RunSettings& settings;
     const RelaySettings relay;
@@ -65,6 +71,7 @@ class RunLoop {
     LineReader clientReader;
     std::optional<ClientOutputWatcher> clientOutputWatcher;
     std::optional<int> serverStatus;
+    std::atomic<bool> resourceLacking{false};
 };
 
 }  // namespace varimux

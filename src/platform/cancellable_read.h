@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <system_error>
 
 #include "platform/handle.h"
 #ifndef _WIN32
@@ -33,7 +34,9 @@ class CancellableRead {
     // cancel. False when the pause passed without any.
     bool waitForInput(Handle handle, std::chrono::milliseconds pause);
     void cancel();
-    void rearm();
+    // Readies the reads to come, forgetting an earlier cancel. The system's reason when
+    // what a cancel needs cannot be had: no read may start then, as none could be ended.
+    std::error_code rearm();
 
   private:
 #ifdef _WIN32

@@ -45,8 +45,10 @@ void CancellableRead::cancel() {
     wake.wake();
 }
 
-void CancellableRead::rearm() {
+std::error_code CancellableRead::rearm() {
+    if (std::error_code failed = wake.open()) return failed;
     wake.drain();
+    return {};
 }
 
 }  // namespace varimux::platform

@@ -18,6 +18,10 @@ CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeE
 
 CancellableWrite::~CancellableWrite() = default;
 
+std::error_code CancellableWrite::open() {
+    return wake.open();
+}
+
 bool CancellableWrite::writeAll(std::string_view bytes) const {
     int fd = static_cast<int>(handle.get());
     while (!bytes.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 namespace varimux::platform {
@@ -15,14 +16,17 @@ enum class ControlType { ctrlC, ctrlBreak, close, logoff, shutdown, unknown };
 // system's default handling end the process.
 using ControlHandler = std::function<bool(ControlType type)>;
 
-// The handler is called, one signal at a time, from the installation until it goes; its
-// destructor waits for a call under way and ends the thread that makes the calls, so
-// nothing the handler uses is touched after that. One installation at a time, made
-// before any other thread exists.
+// The handler is called, one signal at a time, from the installation's start until it
+// goes; its destructor waits for a call under way and ends the thread that makes the
+// calls, so nothing the handler uses is touched after that. One installation at a time,
+// made and started before any other thread exists.
 class ControlHandlerInstallation {
   public:
     explicit ControlHandlerInstallation(ControlHandler handler);
     ~ControlHandlerInstallation();
+    // The system's reason when the signals cannot be taken; they keep their default
+    // actions then.
+    std::error_code start();
     ControlHandlerInstallation(const ControlHandlerInstallation&) = delete;
     ControlHandlerInstallation& operator=(const ControlHandlerInstallation&) = delete;
 

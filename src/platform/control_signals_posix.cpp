@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/control_signals.h"
+#include "platform/thread_start.h"
 
 namespace varimux::platform {
 
@@ -55,10 +56,19 @@ ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
     sigset_t set = controlSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     uninstalling = false;
-    waiter = std::thread(&ControlHandlerInstallation::run, this);
+}
+
+std::error_code ControlHandlerInstallation::start() {
+    std::error_code failed = startThread(waiter, [this] { run(); });
+    if (failed) {
+        sigset_t set = controlSignalSet();
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    return failed;
 }
 
 ControlHandlerInstallation::~ControlHandlerInstallation() {
+    if (!waiter.joinable()) return;
     uninstalling = true;
     ::pthread_kill(waiter.native_handle(), wakeSignal);
     waiter.join();

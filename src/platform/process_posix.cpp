@@ -219,13 +219,17 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     // size: slower, never wrong.
     ::fcntl(static_cast<int>(fromChild.readEnd.get()), F_SETPIPE_SZ, int{serverOutputPipeBytes});
 #endif
+    const int input = static_cast<int>(toChild.readEnd.get());
+    child.stdinWrite = std::make_shared<CancellableWrite>(std::move(toChild.writeEnd));
+    child.error = child.stdinWrite->open();
+    if (child.error) return child;
     const int output = static_cast<int>(fromChild.writeEnd.get());
     SpawnPlan plan;
     child.error = setAttributes(plan.attributes);
     if (!child.error) {
         child.error = setFileActions(
             plan.actions,
-            {.input = static_cast<int>(toChild.readEnd.get()),
+            {.input = input,
              .output = output,
              .error = request.ownStandardError ? STDERR_FILENO : output,
              .directory =
@@ -246,7 +250,6 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
         setThreadPriority(static_cast<Handle>(pid), request.priorityClass, request.threadPriority);
     child.process.id.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);
-    child.stdinWrite = std::move(toChild.writeEnd);
     return child;
 }
 

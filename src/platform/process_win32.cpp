@@ -134,7 +134,9 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     OwnedHandle childInput, inputWrite;
     if (!createInheritablePipe(childInput, inputWrite)) return failed();
     if (!::SetStdHandle(STD_INPUT_HANDLE, toWin32(childInput.get()))) return failed();
-    if (!keepPrivately(inputWrite, child.stdinWrite)) return failed();
+    OwnedHandle privateInput;
+    if (!keepPrivately(inputWrite, privateInput)) return failed();
+    child.stdinWrite = std::make_shared<CancellableWrite>(std::move(privateInput));
 
     OwnedHandle childError;
     if (request.ownStandardError && !inheritableCopy(standardError(), childError)) return failed();

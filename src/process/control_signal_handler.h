@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/control_signals.h"
 
@@ -30,6 +31,8 @@ class ControlSignalHandler {
     ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
                          DebugConsole& console, Log& log, std::function<void()> endRun);
 
+    // Takes the signals from here on; the system's reason when it cannot.
+    std::error_code start() { return installation.start(); }
     // The exit status the signal that ended the run asks for; empty when none did.
     std::optional<int> endingStatus() const;
 
