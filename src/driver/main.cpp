@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
     varimux::platform::openNullDeviceOnMissingStandardHandles();
+    varimux::platform::enlargeStandardPipes();
     return varimux::runVarimux(std::vector<std::string>(argv, argv + argc));
 }

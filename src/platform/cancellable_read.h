@@ -48,7 +48,14 @@ class CancellableRead {
     void* readerThread = nullptr;      // a real handle of the thread that reads
     unsigned long readerThreadId = 0;
 #else
+    // Whether reads of the descriptor are tried before a wait, known once per descriptor
+    // between two rearms (the reader's handle changes only then).
+    bool readsBeforeWaiting(int descriptor);
+
+    std::atomic<bool> cancelRequested{false};
     WakePipe wake;
+    int modeKnownFor = -1;
+    bool nonBlocking = false;
 #endif
 };
 

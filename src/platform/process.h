@@ -42,10 +42,6 @@ struct SpawnRequest {
     bool ownStandardError = false;
 };
 
-// What the pipe of the server's output is asked to hold: a server that writes fast runs
-// ahead by this much, and Varimux takes many of its blocks per wake-up instead of one.
-inline constexpr std::size_t serverOutputPipeBytes = 1 << 20;
-
 // Starts the child without a console or terminal (in a session of its own on POSIX, a
 // process group of its own on Windows), with pipes on its standard handles (or Varimux's
 // standard error on its own, when asked) and nothing else of Varimux's inherited.

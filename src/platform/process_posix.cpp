@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/io.h"
+#include "platform/non_blocking_posix.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
 
@@ -214,11 +215,14 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
         child.error = pipe->open();
         if (child.error) return child;
     }
-#ifdef F_SETPIPE_SZ
-    // Past the system's limit for one pipe, or the user's for all, the pipe keeps its
-    // size: slower, never wrong.
-    ::fcntl(static_cast<int>(fromChild.readEnd.get()), F_SETPIPE_SZ, int{serverOutputPipeBytes});
-#endif
+    for (Pipe* pipe : {&toChild, &fromChild}) {
+        // Past the system's limit for one pipe, or the user's for all, the pipe keeps its
+        // size: slower, never wrong.
+        ::fcntl(static_cast<int>(pipe->readEnd.get()), F_SETPIPE_SZ, int{relayPipeBytes});
+    }
+    // Varimux's own end, which nobody else shares: its reads are tried before any wait
+    // (see CancellableRead).
+    setNonBlocking(static_cast<int>(fromChild.readEnd.get()));
     const int input = static_cast<int>(toChild.readEnd.get());
     child.stdinWrite = std::make_shared<CancellableWrite>(std::move(toChild.writeEnd));
     child.error = child.stdinWrite->open();

@@ -127,7 +127,7 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     };
 
     OwnedHandle outputRead, childOutput;
-    if (!createInheritablePipe(outputRead, childOutput, serverOutputPipeBytes)) return failed();
+    if (!createInheritablePipe(outputRead, childOutput, relayPipeBytes)) return failed();
     if (!::SetStdHandle(STD_OUTPUT_HANDLE, toWin32(childOutput.get()))) return failed();
     if (!keepPrivately(outputRead, child.stdoutRead)) return failed();
 
