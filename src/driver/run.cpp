@@ -49,8 +49,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
     RunEvents events(settings.terminateHard);
     ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
                                  [&events] { events.requestEnd(); });
-    if (std::error_code refused = signals.installationError()) {
-        tellUser("cannot take signals, so no server is started: " + reasonText(refused));
+    if (std::error_code failed = signals.start()) {
+        tellUser("cannot take signals: " + reasonText(failed));
         return exitServerNotStarted;
     }
 

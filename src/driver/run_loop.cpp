@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diag/log.h"
+#include "diag/tell_user.h"
 #include "driver/run_settings.h"
 #include "platform/io.h"
 #include "platform/priority.h"
@@ -60,8 +61,12 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
                         console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
     serverReader.setOnEnded([this] { this->events.serverOutputEnded(); });
+    serverReader.setOnFailed(
+        [this](std::error_code why) { endForWant("keep the server's lines", why); });
     clientReader.setSink(&clientLineHandler);
     clientReader.setOnEnded([this] { this->events.clientReaderEnded(); });
+    clientReader.setOnFailed(
+        [this](std::error_code why) { endForWant("keep the client's lines", why); });
     clientReader.setHandle(platform::standardInput());
 }
 
@@ -70,7 +75,16 @@ bool RunLoop::readServerOutput() {
     serverReader.stop();
     serverOutput = server.takeOutput();
     serverReader.setHandle(serverOutput.get());
-    return serverReader.start();
+    const ReaderStart started = serverReader.start();
+    if (!started) endForWant("read the server's output", started.error);
+    return static_cast<bool>(started);
+}
+
+void RunLoop::endForWant(const std::string& what, std::error_code why) {
+    tellUser("cannot " + what + ": " + reasonText(why));
+    log.writeLogEntry(eventMark, "Cannot " + what + ": " + reasonText(why));
+    resourceLacking = true;
+    events.requestEnd();
 }
 
 void RunLoop::dropServerOutput(bool relayWaiting) {
@@ -80,8 +94,11 @@ void RunLoop::dropServerOutput(bool relayWaiting) {
 
 RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPeriod) {
     if (!readServerOutput()) events.serverOutputEnded();
-    clientReader.start();
-    clientOutputWatcher.emplace(events);
+    if (const ReaderStart started = clientReader.start(); !started)
+        endForWant("read the client's input", started.error);
+    clientOutputWatcher.emplace();
+    if (std::error_code failed = clientOutputWatcher->start(events))
+        endForWant("watch the client's output", failed);
     for (;;) {
         const RunEvents::Woken woken = events.wait(followPeriod);
         switch (woken) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "driver/client_output_watcher.h"
 #include "platform/handle.h"
@@ -38,13 +41,16 @@ class RunLoop : private ServerOutputReading {
     // bounds the whole end. False when a reader, or a rule's stop under way, could not be
     // made to end in time: the process must then end at once.
     bool shutDown(RunEvents::Woken end);
-    // The run's exit status as the server's life left it.
-    int exitStatus() const { return lifecycle.exitStatus(); }
+    // The run's exit status as the server's life left it; 1 when the run lacked something
+    // it needed.
+    int exitStatus() const { return resourceLacking ? 1 : lifecycle.exitStatus(); }
 
   private:
     bool readServerOutput() override;
     void dropServerOutput(bool relayWaiting) override;
     void followPriorities();
+    // Says what the run cannot do for want of a resource, and ends it in order.
+    void endForWant(const std::string& what, std::error_code why);
 
     const RunSettings& settings;
     const RelaySettings relay;
@@ -62,6 +68,7 @@ class RunLoop : private ServerOutputReading {
     LineReader serverReader;
     LineReader clientReader;
     std::optional<ClientOutputWatcher> clientOutputWatcher;
+    std::atomic<bool> resourceLacking{false};
 };
 
 }  // namespace varimux

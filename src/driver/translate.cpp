@@ -121,8 +121,8 @@ int translateLines(RunSettings& settings, const std::vector<std::string>& operan
     reader.setHandle(platform::standardInput());
     reader.setSink(&report);
     reader.setOnEnded([&ended] { ended.set_value(); });
-    if (!reader.start()) {
-        tellUser("no thread could be made to read the lines.");
+    if (const ReaderStart started = reader.start(); !started) {
+        tellUser("cannot read the lines: " + reasonText(started.error));
         return exitFailed;
     }
     ended.get_future().wait();

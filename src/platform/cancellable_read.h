@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <system_error>
 
 #include "platform/handle.h"
 #ifndef _WIN32
@@ -33,7 +34,9 @@ class CancellableRead {
     // cancel. False when the pause passed without any.
     bool waitForInput(Handle handle, std::chrono::milliseconds pause);
     void cancel();
-    void rearm();
+    // Readies the reads to come, forgetting an earlier cancel. The system's reason when
+    // what a cancel needs cannot be had: no read may start then, as none could be ended.
+    std::error_code rearm();
 
   private:
 #ifdef _WIN32
@@ -45,7 +48,14 @@ class CancellableRead {
     void* readerThread = nullptr;      // a real handle of the thread that reads
     unsigned long readerThreadId = 0;
 #else
+    // Whether reads of the descriptor are tried before a wait, known once per descriptor
+    // between two rearms (the reader's handle changes only then).
+    bool readsBeforeWaiting(int descriptor);
+
+    std::atomic<bool> cancelRequested{false};
     WakePipe wake;
+    int modeKnownFor = -1;
+    bool nonBlocking = false;
 #endif
 };
 

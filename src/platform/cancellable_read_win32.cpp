@@ -96,8 +96,9 @@ void CancellableRead::cancel() {
     }
 }
 
-void CancellableRead::rearm() {
+std::error_code CancellableRead::rearm() {
     cancelRequested = false;
+    return {};
 }
 
 }  // namespace varimux::platform

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/handle.h"
@@ -22,6 +23,9 @@ class CancellableWrite {
     CancellableWrite(const CancellableWrite&) = delete;
     CancellableWrite& operator=(const CancellableWrite&) = delete;
 
+    // Readies the writes; the system's reason when what a cancel needs cannot be had, and
+    // no write may start then, as none could be ended.
+    std::error_code open();
     // Writes every byte, retrying after interruptions; false when the peer is gone, the
     // write failed or it was cancelled.
     bool writeAll(std::string_view bytes) const;

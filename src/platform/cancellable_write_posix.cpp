@@ -1,22 +1,24 @@
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/cancellable_write.h"
+#include "platform/non_blocking_posix.h"
 
 namespace varimux::platform {
 
 CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeEnd)) {
     // Without blocking, a write takes what fits and the wait for room is a poll that a
     // cancel can end. The flag is this end's own: the reader's end keeps blocking.
-    int fd = static_cast<int>(handle.get());
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    setNonBlocking(static_cast<int>(handle.get()));
 }
 
 CancellableWrite::~CancellableWrite() = default;
+
+std::error_code CancellableWrite::open() {
+    return wake.open();
+}
 
 bool CancellableWrite::writeAll(std::string_view bytes) const {
     int fd = static_cast<int>(handle.get());

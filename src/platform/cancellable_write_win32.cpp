@@ -38,6 +38,10 @@ CancellableWrite::CancellableWrite(OwnedHandle pipeEnd) : handle(std::move(pipeE
 
 CancellableWrite::~CancellableWrite() = default;
 
+std::error_code CancellableWrite::open() {
+    return {};
+}
+
 bool CancellableWrite::writeAll(std::string_view bytes) const {
     HANDLE self = ownThread();
     {

@@ -15,6 +15,7 @@
 
 #include "platform/child_process.h"
 #include "platform/priority.h"
+#include "platform/thread_start.h"
 #include "platform/wake_pipe_posix.h"
 
 namespace varimux::platform {
@@ -68,12 +69,8 @@ class Reaper {
     // ends, which is harmless beside a hang.
     bool add(pid_t pid, int descriptor) {
         std::lock_guard<std::mutex> hold(lock);
-        if (!thread.joinable()) {
-            try {
-                thread = std::thread(&Reaper::run, this);
-            } catch (const std::system_error&) {
-                return false;
-            }
+        if (!thread.joinable() && (wakeUp.open() || startThread(thread, [this] { run(); }))) {
+            return false;
         }
         pending.push_back({pid, descriptor});
         wakeUp.wake();

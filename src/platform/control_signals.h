@@ -25,24 +25,22 @@ struct ControlEvent {
 // default handling take the process: it ends, or, for a suspend, stops until continued.
 using ControlHandler = std::function<bool(const ControlEvent& event)>;
 
-// The handler is called, one event at a time, from the installation until it goes; its
-// destructor waits for a call under way and ends the thread that makes the calls, so
-// nothing the handler uses is touched after that. One installation at a time, made
-// before any other thread exists.
+// The handler is called, one event at a time, from the installation's start until it
+// goes; its destructor waits for a call under way and ends the thread that makes the
+// calls, so nothing the handler uses is touched after that. One installation at a time,
+// made and started before any other thread exists.
 class ControlHandlerInstallation {
   public:
     explicit ControlHandlerInstallation(ControlHandler handler);
     ~ControlHandlerInstallation();
+    // The system's reason when the signals cannot be taken; they keep their default
+    // actions then.
+    std::error_code start();
     ControlHandlerInstallation(const ControlHandlerInstallation&) = delete;
     ControlHandlerInstallation& operator=(const ControlHandlerInstallation&) = delete;
 
-    // Why no event will be taken (the system would not give a thread to take them); no
-    // error once installed.
-    std::error_code error() const { return failure; }
-
   private:
     ControlHandler handler;
-    std::error_code failure;
 #ifdef _WIN32
     static int __stdcall route(unsigned long type);
 #else

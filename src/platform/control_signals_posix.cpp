@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/control_signals.h"
+#include "platform/thread_start.h"
 
 namespace varimux::platform {
 
@@ -62,11 +63,15 @@ ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
     sigset_t set = controlSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     uninstalling = false;
-    try {
-        waiter = std::thread(&ControlHandlerInstallation::run, this);
-    } catch (const std::system_error& refused) {
-        failure = refused.code();
+}
+
+std::error_code ControlHandlerInstallation::start() {
+    std::error_code failed = startThread(waiter, [this] { run(); });
+    if (failed) {
+        sigset_t set = controlSignalSet();
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     }
+    return failed;
 }
 
 ControlHandlerInstallation::~ControlHandlerInstallation() {

@@ -66,6 +66,10 @@ ControlHandlerInstallation::ControlHandlerInstallation(ControlHandler handler)
     ::SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(&route), TRUE);
 }
 
+std::error_code ControlHandlerInstallation::start() {
+    return {};
+}
+
 ControlHandlerInstallation::~ControlHandlerInstallation() {
     ::SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(&route), FALSE);
     std::unique_lock<std::mutex> hold(routeLock);

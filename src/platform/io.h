@@ -17,6 +17,16 @@ Handle standardInput();
 Handle standardOutput();
 Handle standardError();
 
+// What each pipe of the relay is asked to hold (the server's input and output, and
+// Varimux's own input and output where they are pipes): a side that writes fast runs
+// ahead by this much, and each wake-up of the other side takes many blocks instead of one.
+inline constexpr std::size_t relayPipeBytes = 1 << 20;
+
+// Asks Varimux's own input and output, where they are pipes, to hold relayPipeBytes.
+// Past the system's limit for one pipe, or the user's for all, a pipe keeps its size:
+// slower, never wrong. Nothing else about them changes, as others may share them.
+void enlargeStandardPipes();
+
 // An anonymous pipe whose ends no child inherits.
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd);
 

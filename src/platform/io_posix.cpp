@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,16 @@ Handle standardOutput() {
 }
 Handle standardError() {
     return STDERR_FILENO;
+}
+
+void enlargeStandardPipes() {
+#ifdef F_SETPIPE_SZ
+    for (int descriptor : {STDIN_FILENO, STDOUT_FILENO}) {
+        struct stat info;
+        if (::fstat(descriptor, &info) == 0 && S_ISFIFO(info.st_mode))
+            ::fcntl(descriptor, F_SETPIPE_SZ, int{relayPipeBytes});
+    }
+#endif
 }
 
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {

@@ -40,6 +40,9 @@ Handle standardError() {
     return ownError;
 }
 
+// A Windows pipe's size is chosen only where it is made.
+void enlargeStandardPipes() {}
+
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
     HANDLE ends[2];
     if (!::CreatePipe(&ends[0], &ends[1], nullptr, 0)) return false;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 
 #include "platform/handle.h"
 #ifndef _WIN32
@@ -20,6 +21,9 @@ class OutputClosedWatch {
     OutputClosedWatch(const OutputClosedWatch&) = delete;
     OutputClosedWatch& operator=(const OutputClosedWatch&) = delete;
 
+    // Readies the watch; the system's reason when what a cancel needs cannot be had, and
+    // no wait may start then, as none could be ended.
+    std::error_code open();
     // True when the output's readers have gone; false after a cancel. Where the system
     // cannot tell (a file; a Windows pipe), it waits for the cancel.
     bool wait(Handle handle);

@@ -10,6 +10,10 @@ OutputClosedWatch::OutputClosedWatch() = default;
 
 OutputClosedWatch::~OutputClosedWatch() = default;
 
+std::error_code OutputClosedWatch::open() {
+    return wake.open();
+}
+
 bool OutputClosedWatch::wait(Handle handle) {
     // Asking for no event at all leaves only the end to report: the write end of a pipe
     // whose readers have all gone reports an error, a terminal that hung up a hang-up. A

@@ -5,6 +5,10 @@ namespace varimux::platform {
 OutputClosedWatch::OutputClosedWatch() = default;
 OutputClosedWatch::~OutputClosedWatch() = default;
 
+std::error_code OutputClosedWatch::open() {
+    return {};
+}
+
 bool OutputClosedWatch::wait(Handle) {
     // An anonymous pipe tells that its reader has gone only to a write, which the
     // relay sees by itself.

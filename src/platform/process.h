@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/cancellable_write.h"
 #include "platform/child_process.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
@@ -17,7 +19,9 @@ struct SpawnedChild {
     std::error_code error;
     ChildProcess process;
     OwnedHandle stdoutRead;  // the child's stdout, and its stderr unless that is Varimux's
-    OwnedHandle stdinWrite;  // the child's stdin
+    // The child's stdin, ready to write: made before the child, so that a child starts
+    // only with everything Varimux needs to serve it.
+    std::shared_ptr<CancellableWrite> stdinWrite;
     // The system's reason when it would not give the child its priorities; the child
     // runs all the same.
     std::error_code priorityRefused;
@@ -38,13 +42,9 @@ struct SpawnRequest {
     bool ownStandardError = false;
 };
 
-// What the pipe of the server's output is asked to hold: a server that writes fast runs
-// ahead by this much, and Varimux takes many of its blocks per wake-up instead of one.
-inline constexpr std::size_t serverOutputPipeBytes = 1 << 20;
-
-// Starts the child in a process group of its own, without a console, with pipes on its
-// standard handles (or Varimux's standard error on its own, when asked) and nothing else
-// of Varimux's inherited.
+// Starts the child without a console or terminal (in a session of its own on POSIX, a
+// process group of its own on Windows), with pipes on its standard handles (or Varimux's
+// standard error on its own, when asked) and nothing else of Varimux's inherited.
 SpawnedChild spawnChild(const SpawnRequest& request);
 
 // True where a program gets its command line as one text that it splits itself, and the

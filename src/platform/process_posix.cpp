@@ -1,21 +1,23 @@
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-// Linux names CLOSE_RANGE_CLOEXEC here; the BSDs in <unistd.h>; elsewhere a loop serves.
-#if __has_include(<linux/close_range.h>)
-#include <linux/close_range.h>
-#endif
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
+
+// The server's start asks the C library's spawn for all it needs: a session of its own,
+// its folder, and no descriptor of Varimux's left open. glibc has each since 2.34.
+#if !defined(__GLIBC__) || __GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 34)
+#error "posix_spawn with POSIX_SPAWN_SETSID, addchdir_np and addclosefrom_np is needed"
+#endif
 
 #include "platform/files.h"
 #include "platform/io.h"
-#include "platform/priority_posix.h"
+#include "platform/non_blocking_posix.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
 
@@ -23,6 +25,11 @@ namespace varimux::platform {
 
 const char* const executableSuffix = "";
 const bool programSplitsItsCommandLine = false;
+
+namespace {
+// Where execvp and shells send a program file that has no "#!" line.
+constexpr const char* shellProgram = "/bin/sh";
+}  // namespace
 
 bool isPathSeparator(char c) {
     return c == '/';
@@ -79,106 +86,103 @@ struct Pipe {
     }
 };
 
-// What the child tells its parent through the report pipe, which closes unread
-// when the exec succeeds.
-struct ChildReport {
-    enum Kind : int { priorityRefused, startFailed } kind;
-    int reason;
+std::error_code fromResult(int result) {
+    return std::error_code(result, std::system_category());
+}
+
+// The attributes and the file actions of one start, given back however it ends.
+struct SpawnPlan {
+    SpawnPlan() {
+        ::posix_spawnattr_init(&attributes);
+        ::posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnPlan() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
 };
 
-void report(int reportPipe, ChildReport::Kind kind) {
-    ChildReport said{kind, errno};
-    (void)!::write(reportPipe, &said, sizeof said);
+// A session of its own, so no controlling terminal: a server that opens /dev/tty gets an
+// error instead of being stopped for reading a terminal that is not its own, and the
+// terminal's Ctrl+C and Ctrl+Z reach Varimux alone, which passes them on with killpg (the
+// session's process group has the child's id). Every signal at its default and none
+// blocked, whatever Varimux has set for its own.
+std::error_code setAttributes(posix_spawnattr_t& attributes) {
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    int failed = ::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (failed == 0) failed = ::posix_spawnattr_setsigmask(&attributes, &none);
+    if (failed == 0) failed = ::posix_spawnattr_setsigdefault(&attributes, &all);
+    return fromResult(failed);
 }
 
-[[noreturn]] void reportFailure(int reportPipe) {
-    report(reportPipe, ChildReport::startFailed);
-    ::_exit(127);
-}
-
-// The descriptors a child could have: those from 0 up to the limit. Read before the start,
-// since the child may make only async-signal-safe calls.
-int descriptorLimit() {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur > 1 << 20) {
-        return 1 << 16;
-    }
-    return static_cast<int>(limit.rlim_cur);
-}
-
-// Descriptors Varimux inherited from its own parent are not the server's business. Marked
-// rather than closed, so the failure report stays open up to the exec. One call where
-// the system has it; otherwise each descriptor up to the limit, as reproc does.
-void closeOnExecFrom3(int limit) {
-#ifdef CLOSE_RANGE_CLOEXEC
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-#endif
-    for (int fd = 3; fd < limit; ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-// Everything the child needs, made ready before it starts: between the start and the
-// exec the child may make only async-signal-safe calls.
-struct ChildSetup {
+struct ChildFiles {
     int input;
     int output;
     int error;
-    int failureReport;
-    int descriptors;
-    const char* directory;
-    int nice;
-    const char* program;
-    char* const* arguments;
+    const char* directory;  // null: Varimux's own
 };
 
-// Runs in the child, on the parent's memory until the exec (see startChild).
-[[noreturn]] void becomeChild(const ChildSetup& setup) {
-    // A process group of its own, not a session: the terminal's Ctrl+C reaches Varimux's
-    // foreground group alone, and Varimux passes it on with killpg. The cost of staying in
-    // Varimux's session: the server can still open /dev/tty, where reading (and, with
-    // TOSTOP, writing) stops it with SIGTTIN (SIGTTOU) as a background group; a hang-up of
-    // the terminal reaches only the foreground group, so the server learns of it through
-    // Varimux. The spawn returns only after the exec, so no signal is passed before this.
-    ::setpgid(0, 0);
-    // Every signal is still blocked here, so no disposition can run before it is reset;
-    // the server starts with all of them at their defaults and none blocked.
-    sigset_t none;
-    sigemptyset(&none);
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (::setpriority(PRIO_PROCESS, 0, setup.nice) != 0)
-        report(setup.failureReport, ChildReport::priorityRefused);
-    // Varimux's own standard error is already the child's: dup2 of a descriptor onto
-    // itself changes nothing.
-    if (::dup2(setup.input, STDIN_FILENO) < 0 || ::dup2(setup.output, STDOUT_FILENO) < 0 ||
-        ::dup2(setup.error, STDERR_FILENO) < 0) {
-        reportFailure(setup.failureReport);
-    }
-    closeOnExecFrom3(setup.descriptors);
+std::error_code setFileActions(posix_spawn_file_actions_t& actions, const ChildFiles& files) {
+    int failed = ::posix_spawn_file_actions_adddup2(&actions, files.input, STDIN_FILENO);
+    if (failed == 0)
+        failed = ::posix_spawn_file_actions_adddup2(&actions, files.output, STDOUT_FILENO);
+    // Varimux's own standard error is already the child's.
+    if (failed == 0 && files.error != STDERR_FILENO)
+        failed = ::posix_spawn_file_actions_adddup2(&actions, files.error, STDERR_FILENO);
+    // Descriptors Varimux inherited from its own parent are not the server's business.
+    if (failed == 0)
+        failed = ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // A server in some other folder than the one asked for would read and write the
     // wrong files: the start fails instead, as CreateProcess's does.
-    if (setup.directory != nullptr && ::chdir(setup.directory) != 0)
-        reportFailure(setup.failureReport);
-    ::execv(setup.program, setup.arguments);
-    reportFailure(setup.failureReport);
+    if (failed == 0 && files.directory != nullptr)
+        failed = ::posix_spawn_file_actions_addchdir_np(&actions, files.directory);
+    return fromResult(failed);
 }
 
-// vfork, not fork: the child borrows Varimux's memory until its exec instead of copying
-// its page tables and then faulting on every page either side writes, which made the
-// start of a run several times dearer than the server's own. The parent's signals stay
-// blocked meanwhile, so no signal is taken in the child on the parent's stack.
-pid_t startChild(const ChildSetup& setup) {
-    sigset_t all, before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    const pid_t pid = ::vfork();
-    if (pid == 0) becomeChild(setup);
-    const int startError = errno;
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = startError;
-    return pid;
+// The C library starts the child on a clone that borrows Varimux's memory until the exec
+// (no page tables copied, none faulted in) and returns the exec's own reason when it fails.
+std::error_code spawn(pid_t& pid, const char* program, std::vector<std::string> words,
+                      const SpawnPlan& plan) {
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    return fromResult(
+        ::posix_spawn(&pid, program, &plan.actions, &plan.attributes, arguments.data(), environ));
+}
+
+// As much of a file's start as the kernel reads of a "#!" line; empty when unreadable.
+std::string fileHead(const std::string& path) {
+    OpenedFile file = openForReading(path);
+    if (file.error) return {};
+    char head[256];
+    long got = readFile(file.handle.get(), head, sizeof head);
+    return std::string(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+// A file the system cannot run is a script without "#!" unless it looks like a binary
+// program: the ELF mark, or a NUL in its first line. Shells hand the first kind to
+// themselves and refuse the second with the system's "Exec format error".
+bool isScriptWithoutInterpreterLine(const std::string& program) {
+    const std::string head = fileHead(program);
+    if (head.starts_with("\177ELF")) return false;
+    return head.substr(0, head.find('\n')).find('\0') == std::string::npos;
+}
+
+// The words that run a script without "#!" with the shell, as execvp runs it.
+std::vector<std::string> shellWords(const std::string& program,
+                                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {shellProgram, program};
+    if (!arguments.empty()) words.insert(words.end(), arguments.begin() + 1, arguments.end());
+    return words;
 }
 
 }  // namespace
@@ -206,70 +210,56 @@ std::error_code programRefusal(const std::string& name) {
 
 SpawnedChild spawnChild(const SpawnRequest& request) {
     SpawnedChild child;
-    // execv takes its words writable.
-    std::vector<std::string> words = request.arguments;
-    std::vector<char*> arguments;
-    for (std::string& word : words)
-        arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-
-    Pipe toChild, fromChild, failure;
-    for (Pipe* pipe : {&toChild, &fromChild, &failure}) {
+    Pipe toChild, fromChild;
+    for (Pipe* pipe : {&toChild, &fromChild}) {
         child.error = pipe->open();
         if (child.error) return child;
     }
-#ifdef F_SETPIPE_SZ
-    // Past the system's limit for one pipe, or the user's for all, the pipe keeps its
-    // size: slower, never wrong.
-    ::fcntl(static_cast<int>(fromChild.readEnd.get()), F_SETPIPE_SZ, int{serverOutputPipeBytes});
-#endif
-    int nice = niceForPriority(request.priorityClass, request.threadPriority);
-    const char* directory =
-        request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
-
+    for (Pipe* pipe : {&toChild, &fromChild}) {
+        // Past the system's limit for one pipe, or the user's for all, the pipe keeps its
+        // size: slower, never wrong.
+        ::fcntl(static_cast<int>(pipe->readEnd.get()), F_SETPIPE_SZ, int{relayPipeBytes});
+    }
+    // Varimux's own end, which nobody else shares: its reads are tried before any wait
+    // (see CancellableRead).
+    setNonBlocking(static_cast<int>(fromChild.readEnd.get()));
+    const int input = static_cast<int>(toChild.readEnd.get());
+    child.stdinWrite = std::make_shared<CancellableWrite>(std::move(toChild.writeEnd));
+    child.error = child.stdinWrite->open();
+    if (child.error) return child;
     const int output = static_cast<int>(fromChild.writeEnd.get());
-    const pid_t pid = startChild({.input = static_cast<int>(toChild.readEnd.get()),
-                                  .output = output,
-                                  .error = request.ownStandardError ? STDERR_FILENO : output,
-                                  .failureReport = static_cast<int>(failure.writeEnd.get()),
-                                  .descriptors = descriptorLimit(),
-                                  .directory = directory,
-                                  .nice = nice,
-                                  .program = request.program.c_str(),
-                                  .arguments = arguments.data()});
-    if (pid < 0) {
-        child.error = lastError();
-        return child;
+    SpawnPlan plan;
+    child.error = setAttributes(plan.attributes);
+    if (!child.error) {
+        child.error = setFileActions(
+            plan.actions,
+            {.input = input,
+             .output = output,
+             .error = request.ownStandardError ? STDERR_FILENO : output,
+             .directory =
+                 request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str()});
     }
-    failure.writeEnd.reset();
-    ChildReport said;
-    for (;;) {
-        ssize_t got = ::read(static_cast<int>(failure.readEnd.get()), &said, sizeof said);
-        if (got < 0 && errno == EINTR) continue;
-        if (got != static_cast<ssize_t>(sizeof said)) break;
-        std::error_code childError(said.reason, std::system_category());
-        if (said.kind == ChildReport::priorityRefused) {
-            child.priorityRefused = childError;
-            continue;
-        }
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        child.error = childError;
-        return child;
+    if (child.error) return child;
+    pid_t pid = 0;
+    child.error = spawn(pid, request.program.c_str(), request.arguments, plan);
+    if (child.error == std::errc::executable_format_error &&
+        isScriptWithoutInterpreterLine(request.program)) {
+        child.error =
+            spawn(pid, shellProgram, shellWords(request.program, request.arguments), plan);
     }
+    if (child.error) return child;
+    // Given from here, once the child runs: for that moment it has Varimux's priority.
+    // The main thread's id is the process's.
+    child.priorityRefused =
+        setThreadPriority(static_cast<Handle>(pid), request.priorityClass, request.threadPriority);
     child.process.id.value = static_cast<std::uint32_t>(pid);
     child.stdoutRead = std::move(fromChild.readEnd);
-    child.stdinWrite = std::move(toChild.writeEnd);
     return child;
 }
 
 std::string missingInterpreter(const std::string& program) {
-    OpenedFile script = openForReading(program);
-    if (script.error) return {};
-    // The kernel reads no more of the first line than this either.
-    char head[256];
-    long got = readFile(script.handle.get(), head, sizeof head);
-    std::string_view line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::string head = fileHead(program);
+    std::string_view line = head;
     if (!line.starts_with("#!")) return {};
     line = line.substr(2, line.find('\n') - 2);
     const std::size_t start = line.find_first_not_of(" \t");

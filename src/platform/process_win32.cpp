@@ -127,14 +127,16 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     };
 
     OwnedHandle outputRead, childOutput;
-    if (!createInheritablePipe(outputRead, childOutput, serverOutputPipeBytes)) return failed();
+    if (!createInheritablePipe(outputRead, childOutput, relayPipeBytes)) return failed();
     if (!::SetStdHandle(STD_OUTPUT_HANDLE, toWin32(childOutput.get()))) return failed();
     if (!keepPrivately(outputRead, child.stdoutRead)) return failed();
 
     OwnedHandle childInput, inputWrite;
     if (!createInheritablePipe(childInput, inputWrite)) return failed();
     if (!::SetStdHandle(STD_INPUT_HANDLE, toWin32(childInput.get()))) return failed();
-    if (!keepPrivately(inputWrite, child.stdinWrite)) return failed();
+    OwnedHandle privateInput;
+    if (!keepPrivately(inputWrite, privateInput)) return failed();
+    child.stdinWrite = std::make_shared<CancellableWrite>(std::move(privateInput));
 
     OwnedHandle childError;
     if (request.ownStandardError && !inheritableCopy(standardError(), childError)) return failed();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/control_signals.h"
 
@@ -57,10 +58,10 @@ class ControlSignalHandler {
     ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
                          DebugConsole& console, Log& log, std::function<void()> endRun);
 
+    // Takes the signals from here on; the system's reason when it cannot.
+    std::error_code start() { return installation.start(); }
     // The exit status the signal that ended the run asks for; empty when none did.
     std::optional<int> endingStatus() const;
-    // Why no signal will be taken: the system would not give the thread that takes them.
-    std::error_code installationError() const { return installation.error(); }
 
   private:
     bool handle(const platform::ControlEvent& event);

@@ -62,7 +62,7 @@ ServerStart ServerProcess::start(const ServerCommand& command) {
     }
     lastProcessId = started.processId;
     output = std::move(spawned.stdoutRead);
-    auto newInput = std::make_shared<platform::CancellableWrite>(std::move(spawned.stdinWrite));
+    std::shared_ptr<platform::CancellableWrite> newInput = std::move(spawned.stdinWrite);
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
     return started;

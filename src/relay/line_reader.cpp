@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
+
+#include "platform/thread_start.h"
 
 namespace varimux {
 
@@ -19,18 +22,16 @@ LineReader::~LineReader() {
     stop();
 }
 
-bool LineReader::start() {
-    if (thread.joinable()) return true;
-    stopRequested = false;
+ReaderStart LineReader::start() {
+    if (thread.joinable()) return {};
     threadEnded = false;
-    reading.rearm();
-    try {
-        thread = std::thread(&LineReader::run, this);
-    } catch (const std::system_error&) {
-        stopRequested = true;
-        return false;
+    std::error_code failed = reading.rearm();
+    if (!failed) {
+        stopRequested = false;
+        failed = platform::startThread(thread, [this] { run(); });
     }
-    return true;
+    if (failed) stopRequested = true;
+    return {failed};
 }
 
 bool LineReader::stop(std::optional<std::chrono::milliseconds> wait, bool relayWaiting) {
@@ -52,6 +53,18 @@ bool LineReader::stop(std::optional<std::chrono::milliseconds> wait, bool relayW
 }
 
 void LineReader::run() {
+    try {
+        readLines();
+    } catch (const std::bad_alloc&) {
+        if (onFailed) onFailed(std::make_error_code(std::errc::not_enough_memory));
+    }
+    if (onEnded) onEnded();
+    std::lock_guard<std::mutex> hold(endLock);
+    threadEnded = true;
+    endSignal.notify_all();
+}
+
+void LineReader::readLines() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
     passedOfLine = 0;
@@ -90,10 +103,6 @@ void LineReader::run() {
         }
         break;
     }
-    if (onEnded) onEnded();
-    std::lock_guard<std::mutex> hold(endLock);
-    threadEnded = true;
-    endSignal.notify_all();
 }
 
 platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buffer,

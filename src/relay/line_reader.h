@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/cancellable_read.h"
@@ -41,6 +42,12 @@ class LineSink {
     virtual void passUnfinished(std::string_view part) { (void)part; }
 };
 
+// A reader's start: true when its thread runs, otherwise the system's reason.
+struct ReaderStart {
+    std::error_code error;
+    explicit operator bool() const { return !error; }
+};
+
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
 class LineReader {
   public:
@@ -54,10 +61,15 @@ class LineReader {
     void setSink(LineSink* sink) { this->sink = sink; }
     // Called on the reader's thread as its last act.
     void setOnEnded(std::function<void()> onEnded) { this->onEnded = std::move(onEnded); }
+    // Called on the reader's thread when the memory its lines need cannot be had, before
+    // it ends as if the side had.
+    void setOnFailed(std::function<void(std::error_code)> onFailed) {
+        this->onFailed = std::move(onFailed);
+    }
 
     // Does nothing when a thread is held, ended or not: a reader starts again only
-    // after stop. False when no thread could be made.
-    bool start();
+    // after stop. Fails when no thread, or nothing to cancel its reads with, could be had.
+    ReaderStart start();
     // Cancels the thread's read and waits for it to end, without limit unless a wait is
     // given. Only the read is cancelled: every whole line already read is handed on
     // first, as it is data the side has sent; an unfinished one is no line yet, unless a
@@ -71,6 +83,7 @@ class LineReader {
 
   private:
     void run();
+    void readLines();
     // After a stop that relays what is waiting: the next of those bytes, or a cancel.
     platform::ReadOutcome readWaiting(platform::Handle source, char* buffer, std::size_t& left);
     // After a pause of the side, the unfinished line's bytes not passed on yet.
@@ -81,6 +94,7 @@ class LineReader {
     std::atomic<bool> relayWaiting{false};
     LineSink* sink = nullptr;
     std::function<void()> onEnded;
+    std::function<void(std::error_code)> onFailed;
     platform::CancellableRead reading;
     std::thread thread;
     std::mutex endLock;

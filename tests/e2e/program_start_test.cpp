@@ -172,7 +172,8 @@ TEST(ProgramStart, AFailedStartGivesTheRealReason) {
     folder.write("garbage",
                  "\x7f"
                  "ELF not really\n");
-    for (const char* name : {"bad.py", "garbage"}) {
+    folder.write("binary", std::string("MZ\0\x01\nwhat a shell would run\n", 26));
+    for (const char* name : {"bad.py", "garbage", "binary"}) {
         fs::permissions(folder.path() / name, fs::perms::owner_exec, fs::perm_options::add);
     }
     struct Case {
@@ -183,6 +184,7 @@ TEST(ProgramStart, AFailedStartGivesTheRealReason) {
         {"./folder", "Is a directory"},
         {"./bad.py", "bad interpreter: /nonexistent/pythn: No such file or directory"},
         {"./garbage", "Exec format error"},
+        {"./binary", "Exec format error"},
         {"./nothere", "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -193,6 +195,22 @@ TEST(ProgramStart, AFailedStartGivesTheRealReason) {
         EXPECT_EQ(end.errors, "varimux: cannot start the server program " + why + "\n");
         EXPECT_EQ(end.entries('-').back(), "Error starting server program " + why);
     }
+}
+
+// An executable text without a "#!" line runs with /bin/sh, as execvp, env and shells run
+// it; its words follow the script's name. A binary file the system cannot run keeps its
+// "Exec format error" (above).
+TEST(ProgramStart, AScriptWithoutInterpreterLineRunsWithTheShell) {
+    if (fs::path(testServerProgram()).extension() == ".exe")
+        GTEST_SKIP() << "file modes and #! lines are POSIX matters";
+    ScratchFolder folder;
+    folder.write("plain.sh", "read line; echo \"$1|$2|$line\"\n");
+    fs::permissions(folder.path() / "plain.sh", fs::perms::owner_exec, fs::perm_options::add);
+    const SessionEnd end =
+        runSession({.words = {"./plain.sh", "a b", "c"}, .input = "hello\n"}, folder);
+    EXPECT_EQ(end.output, "a b|c|hello\n");
+    EXPECT_EQ(end.errors, "");
+    EXPECT_EQ(end.status, 0);
 }
 
 }  // namespace

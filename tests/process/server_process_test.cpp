@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/cancellable_read.h"
 #include "platform/priority.h"
 #include "scratch_folder.h"
 
@@ -24,25 +24,24 @@ namespace fs = std::filesystem;
 // Long enough for a server that ends by itself to be seen ending.
 constexpr std::chrono::milliseconds grace{5000};
 
-// Everything the server writes until it closes its output.
-std::string readToEnd(const platform::OwnedHandle& output) {
-    std::string all;
-    char buffer[4096];
-    long got;
-    while ((got = platform::readFile(output.get(), buffer, sizeof buffer)) > 0)
-        all.append(buffer, static_cast<std::size_t>(got));
-    return all;
-}
-
-// Reads until the text has arrived (or the output ends).
+// Reads as the relay reads the server's output, whose end on Varimux's side never
+// blocks, until the text has arrived or the output ends.
 std::string readAtLeast(const platform::OwnedHandle& output, std::size_t size) {
+    platform::CancellableRead reading;
+    EXPECT_FALSE(reading.rearm());
     std::string some;
     char buffer[4096];
-    long got;
-    while (some.size() < size &&
-           (got = platform::readFile(output.get(), buffer, sizeof buffer)) > 0)
-        some.append(buffer, static_cast<std::size_t>(got));
+    while (some.size() < size) {
+        const platform::ReadOutcome got = reading.read(output.get(), buffer, sizeof buffer);
+        if (got.kind != platform::ReadOutcome::data) break;
+        some.append(buffer, got.size);
+    }
     return some;
+}
+
+// Everything the server writes until it closes its output.
+std::string readToEnd(const platform::OwnedHandle& output) {
+    return readAtLeast(output, std::string::npos);
 }
 
 // Identity of the three standard descriptors, to see that a start leaves them alone.
@@ -124,7 +123,7 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
     EXPECT_EQ(server.processId(), pid);
 }
 
-TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
+TEST(ServerProcess, InputReachesTheServerInASessionOfItsOwnAtItsClass) {
     ServerProcess server;
     server.setPriorityClass(platform::PriorityClass::idle);
     server.setThreadPriority(platform::threadPriorityNormal);
@@ -138,9 +137,10 @@ TEST(ServerProcess, InputReachesTheServerInItsOwnGroupAtItsClass) {
 
     const pid_t child = static_cast<pid_t>(pid);
     EXPECT_EQ(::getpgid(child), child);
-    // A group of its own in Varimux's session, no longer a session of its own: the
-    // terminal's Ctrl+C still reaches Varimux alone, which passes it on.
-    EXPECT_EQ(::getsid(child), ::getsid(0));
+    // A session of its own again, whose group has the child's id: without a controlling
+    // terminal a server that opens /dev/tty gets an error instead of hanging stopped, and
+    // the terminal's Ctrl+C still reaches Varimux alone, which passes it on.
+    EXPECT_EQ(::getsid(child), child);
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
     EXPECT_EQ(errno, 0);

@@ -112,7 +112,7 @@ class LineReading : public ::testing::Test {
         reader.setHandle(pipe.readEnd.get());
         reader.setSink(&to);
         reader.setOnEnded([this] { sink.ended(); });
-        return reader.start();
+        return static_cast<bool>(reader.start());
     }
     // The reader's thread uses the sinks, so it ends before they go, whatever the test did.
     void TearDown() override { reader.stop(); }
