@@ -9,11 +9,11 @@
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "relay/relay_settings.h"
+#include "relay/restart_control.h"
 
 namespace varimux {
 
 class Log;
-class ServerRestart;
 struct TranslationRules;
 
 // What tells one direction of the relay from the other.
@@ -69,8 +69,9 @@ class LineHandler : public LineSink {
     void carryOut(const LineFate& fate);
     void logSent(Output to, const LineFate::Sent& sent);
     void logEntries(const LineFate& fate);
-    void sendLines(const LineFate& fate);
-    void runServerAction(const RequestedAction& action);
+    // Sends the lines [first, end) of the fate.
+    void sendLines(const LineFate& fate, std::size_t first, std::size_t end);
+    void runAction(const RequestedAction& request);
     void send(Output to, std::string_view line, bool answer);
     // The log of what has been handled goes out before the lines it covers.
     void flush();
@@ -81,7 +82,9 @@ class LineHandler : public LineSink {
     OutputWriter& outputs;
     DebugConsole& console;
     Log& log;
-    ServerRestart* serverActions;
+    // The server's stop and start, for the client side's actions.
+    std::optional<RestartControl> restart;
+    ActionContext actionContext;
     const LineRules rules;
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
