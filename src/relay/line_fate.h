@@ -56,7 +56,9 @@ struct LineRules {
     const TranslationTable& rules;
     const TranslationTable& answers;  // a line equal to a key is answered back instead
     bool stringTagsPresent;
-    bool serverActions;  // stop, start and copy are this side's to ask for
+    // The client's lines: every action of the table is theirs to ask for, not only those
+    // the server's lines may ask for too.
+    bool serverActions;
     std::size_t maxTextSize;
 };
 

@@ -1,5 +1,8 @@
 #include "relay/rule_actions.h"
 
+#include <new>
+#include <system_error>
+
 #include "platform/files.h"
 #include "platform/system_error.h"
 #include "relay/text_file.h"
@@ -7,16 +10,9 @@
 
 namespace varimux {
 
-ActionDone readFileAction(std::string_view name, ActionContext& context) {
-    const std::size_t maxSize = context.maxTextSize;
-    ActionDone done;
-    if (name.empty()) return done;
-    done.events.push_back("Open file: " + std::string(name));
-    TextFile file;
-    if (std::error_code failed = file.open(std::string(name))) {
-        done.events.push_back("Error opening file: " + platform::systemErrorText(failed));
-        return done;
-    }
+namespace {
+
+void readKeptLines(TextFile& file, std::size_t maxSize, ActionDone& done) {
     std::string& result = done.text;
     std::string line;
     for (;;) {
@@ -33,6 +29,28 @@ ActionDone readFileAction(std::string_view name, ActionContext& context) {
             break;
         }
         result.append(kept).push_back('\n');
+    }
+}
+
+}  // namespace
+
+ActionDone readFileAction(std::string_view name, ActionContext& context) {
+    const std::size_t maxSize = context.maxTextSize;
+    ActionDone done;
+    if (name.empty()) return done;
+    done.events.push_back("Open file: " + std::string(name));
+    TextFile file;
+    if (std::error_code failed = file.open(std::string(name))) {
+        done.events.push_back("Error opening file: " + platform::systemErrorText(failed));
+        return done;
+    }
+    try {
+        readKeptLines(file, maxSize, done);
+    } catch (const std::bad_alloc&) {
+        // Half a file is not sent: what was read is given back.
+        std::string().swap(done.text);
+        done.events.push_back("File not sent: the system has too little memory to hold it: " +
+                              std::make_error_code(std::errc::not_enough_memory).message());
     }
     return done;
 }

@@ -12,7 +12,8 @@ namespace varimux {
 // "<readfile>": the kept lines of a text file, each with one LF: trimmed, without blank
 // lines and without lines that begin with ";". Nothing when the name is empty or the file
 // does not open; both the attempt and a failure are events. Reading stops, with an event,
-// before the text grows past the context's maxTextSize bytes.
+// before the text grows past the context's maxTextSize bytes; a file the memory cannot hold is
+// not sent, with an event.
 ActionDone readFileAction(std::string_view name, ActionContext& context);
 
 // "<copy>": copies the file named by the second name to the first, replacing it; names
