@@ -203,6 +203,9 @@ void LineHandler::runAction(const RequestedAction& request) {
         log.addLogEntry(logBatch, eventMark, event);
     if (settings.logSent && !done.outcome.empty())
         log.addLogEntry(logBatch, eventMark, done.outcome);
+    // What the action did is told at once, before anything it set going (a new server's
+    // lines) can be logged.
+    writeLog();
     if (!done.text.empty()) {
         const LineFate& fileFate = decider.decideFileText(std::move(done.text));
         logEntries(fileFate);

@@ -45,6 +45,9 @@ class LineHandler : public LineSink {
     LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
+    // The actions hold on to the handler where it stands.
+    LineHandler(const LineHandler&) = delete;
+    LineHandler& operator=(const LineHandler&) = delete;
     // A line still going out in parts gets its end, so nothing waits for it.
     ~LineHandler() override;
 
