@@ -104,6 +104,18 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
                                     KeyHints keys) {
     clear(fate);
     tagsAfterRead = false;
+    try {
+        return decideLine(line, end, continuesCutLine, keys);
+    } catch (const std::bad_alloc&) {
+        // What the line took is given back; the next line may fit.
+        std::string().swap(text);
+        written.clear();
+        return dropped(fate, LineFate::Drop::noMemory);
+    }
+}
+
+const LineFate& LineDecider::decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
+                                        KeyHints keys) {
     // A NUL ends the line for everything that follows.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
@@ -114,14 +126,7 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
         send(fate, received, keys.answers);
         return fate;
     }
-    try {
-        return translate(received);
-    } catch (const std::bad_alloc&) {
-        // What the line took is given back; the next line may fit.
-        std::string().swap(text);
-        written.clear();
-        return dropped(fate, LineFate::Drop::noMemory);
-    }
+    return translate(received);
 }
 
 const LineFate& LineDecider::translate(std::string_view received) {

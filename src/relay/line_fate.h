@@ -97,7 +97,8 @@ class LineDecider {
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
     // continuesCutLine: the line before ended at the cutter's limit, and this one goes on
-    // with it.
+    // with it. A line whose translation the memory cannot hold is dropped with the reason;
+    // no exception leaves the decider.
     const LineFate& decide(std::string_view line, LineEnd end, bool continuesCutLine,
                            KeyHints keys = {});
     // After a read that the last decision asked for: the file's kept lines take the read's
@@ -106,6 +107,8 @@ class LineDecider {
     const LineFate& decideFileText(std::string fileText);
 
   private:
+    const LineFate& decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
+                               KeyHints keys);
     const LineFate& translate(std::string_view received);
     void keepNamesBeforeTags();
     void takeLines();
