@@ -392,25 +392,26 @@ TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
     }
 }
 
-// One rule's text of an action a line stops and starts the server; the words are never
-// sent as text.
-TEST_F(Restart, OneRuleRestartsTheServer) {
+// One rule's text restarts the server, each action line in its place: the line before the
+// stop reaches the old server, the line after the start the new one, and the words are
+// never sent as text.
+TEST_F(Restart, OneRuleRestartsTheServerBetweenItsLines) {
+    BusyLoops load;
     folder.write("Varimux.ini",
                  "[Varimux]\nCommandLine := " + asTranslationValue(server.string()) +
-                     " --server echo\n[Client2Server]\nRESTART := <stop>\\n<start>\n");
-    VarimuxSession varimux("/l run.log", folder.path());
-    std::string expected = "ready\n";
-    varimux.waitForOutput(expected);
-    // The server leaves well after the stop has begun: one that ended first would end the run.
-    varimux.send("first\nquit-after:500\nRESTART\n");
-    expected += "got[first]\nready\n";
-    varimux.waitForOutput(expected);
-    varimux.send("again\n");
-    expected += "got[again]\n";
-    EXPECT_EQ(varimux.waitForOutput(expected), expected) << folder.read("run.log");
-    varimux.send("quit\n");
-    EXPECT_EQ(varimux.finish(), expected);
-    EXPECT_EQ(varimux.exitCode(), 0);
+                     " --server echo\n[Client2Server]\n"
+                     "RESTART := before\\nquit-after:300\\n<stop>\\n<start>\\nafter\n");
+    for (int run = 0; run < 3; ++run) {
+        VarimuxSession varimux("/l run.log", folder.path());
+        // The old server leaves on the rule's own line, well after the stop has begun.
+        varimux.send("RESTART\n");
+        const std::string expected = "ready\ngot[before]\nready\ngot[after]\n";
+        EXPECT_EQ(varimux.waitForOutput(expected), expected) << folder.read("run.log");
+        varimux.send("quit\n");
+        EXPECT_EQ(varimux.finish(), expected) << "run " << run;
+        EXPECT_EQ(varimux.exitCode(), 0) << "run " << run;
+        std::filesystem::remove(folder.path() / "run.log");
+    }
 }
 
 // A restart while the client reads nothing for longer than the stop's grace: the lines
