@@ -1,5 +1,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,17 +16,22 @@ namespace {
 
 using varimux::LineEnd;
 
-// Bytes that steer a read down one path or another: LF ends lines, CR and NUL are lost,
-// "<" may start an action; "a" and "b" make up keys. No action or tag can be spelled.
-constexpr char streamBytes[] = {'a', 'b', 'x', '\n', '\r', '\0', '<'};
-constexpr char keyBytes[] = {'a', 'b', 'x', '<'};
-constexpr char replacementBytes[] = {'a', 'b', '\n', '<'};
+// Pieces that steer a read down one path or another: LF ends lines, CR and NUL are lost,
+// "a" and "b" make up keys, and the rest spell actions whole or in halves, so that a peer's
+// words, a rule's and several rules' side by side all occur. No tag can be spelled.
+constexpr std::string_view streamPieces[] = {"a",  "b",      "x",   "\n",  "\r",
+                                             "\0", "<stop>", "<st", "op>", " "};
+constexpr std::string_view keyPieces[] = {"a", "b", "x", "<"};
+constexpr std::string_view replacementPieces[] = {
+    "a", "b", "\n", "<", "<st", "op>", "<stop>", "<start>", " ", "<copy>", "<readfile>"};
 
 template <std::size_t n>
-std::string pick(FuzzedDataProvider& input, const char (&bytes)[n], std::size_t longest) {
-    std::string text(input.ConsumeIntegralInRange<std::size_t>(0, longest), ' ');
-    for (char& c : text) {
-        c = bytes[input.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
+std::string pick(FuzzedDataProvider& input, const std::string_view (&pieces)[n],
+                 std::size_t longest) {
+    std::string text;
+    for (std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, longest); count > 0;
+         --count) {
+        text += pieces[input.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
     }
     return text;
 }
@@ -36,8 +42,8 @@ using varimux::testing::tableOf;
 Pairs pickPairs(FuzzedDataProvider& input) {
     Pairs pairs;
     for (int count = input.ConsumeIntegralInRange(0, 4); count > 0; --count) {
-        std::string key = pick(input, keyBytes, 3);
-        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementBytes, 4));
+        std::string key = pick(input, keyPieces, 3);
+        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementPieces, 4));
     }
     return pairs;
 }
@@ -47,7 +53,7 @@ Pairs pickPairs(FuzzedDataProvider& input) {
 std::string pickStream(FuzzedDataProvider& input) {
     std::string stream;
     for (int segments = input.ConsumeIntegralInRange(0, 12); segments > 0; --segments) {
-        const std::string segment = pick(input, streamBytes, 16);
+        const std::string segment = pick(input, streamPieces, 16);
         for (int times = input.ConsumeIntegralInRange(1, 64); times > 0; --times) {
             stream += segment;
         }
@@ -67,10 +73,49 @@ void render(const varimux::LineFate& fate, Rendered& out) {
     for (const varimux::LineFate::LogEntry& entry : fate.log) {
         out.log.append(1, entry.mark).append(entry.text).append("\n");
     }
-    out.log += "action " + std::to_string(static_cast<int>(fate.action.kind)) + "\n";
+    for (const varimux::LineFate::Action& action : fate.actions) {
+        out.log += "action after " + std::to_string(action.afterSent) + ": ";
+        out.log.append(action.request.word).append("|").append(action.request.arguments) += "\n";
+    }
     for (const varimux::LineFate::Sent& sent : fate.sent) {
         (sent.answered ? out.back : out.forward).append(sent.line).append("\n");
     }
+}
+
+// The actions a line asks for, read plainly: the plain rules mark each byte with the
+// replacement that wrote it, and a line of the result asks for an action only when one
+// replacement wrote every byte of its word. Each as "<word>|arguments".
+std::vector<std::string> plainActions(const varimux::LineRules& rules, std::string_view line) {
+    std::string text(line.substr(0, line.find('\0')));
+    varimux::testing::ByteMarks marks;
+    const varimux::RuleResult result =
+        varimux::testing::applyRulesPlainMarked(rules.rules, text, rules.stringTagsPresent, &marks);
+    std::vector<std::string> actions;
+    if (result.dropped || text.find_first_not_of('\n') == std::string::npos) return actions;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view textLine = std::string_view(text).substr(at, end - at);
+        const varimux::RequestedAction asked =
+            varimux::requestedAction(textLine, rules.serverActions);
+        if (asked) {
+            const std::size_t begin =
+                at + static_cast<std::size_t>(asked.word.data() - textLine.data());
+            const auto first = marks.begin() + static_cast<std::ptrdiff_t>(begin);
+            const auto last = first + static_cast<std::ptrdiff_t>(asked.word.size());
+            if (*first != 0 && std::all_of(first, last, [&](std::size_t m) { return m == *first; }))
+                actions.push_back(std::string(asked.word) + "|" + std::string(asked.arguments));
+        }
+        at = end + 1;
+    }
+    return actions;
+}
+
+std::vector<std::string> actionsOf(const varimux::LineFate& fate) {
+    std::vector<std::string> actions;
+    for (const varimux::LineFate::Action& action : fate.actions)
+        actions.push_back(std::string(action.request.word) + "|" +
+                          std::string(action.request.arguments));
+    return actions;
 }
 
 enum class Path {
@@ -91,7 +136,10 @@ Rendered decideStream(const varimux::LineRules& rules, std::string_view stream,
     auto onLine = [&](std::string_view line, LineEnd end) {
         const varimux::KeyHints keys =
             path == Path::wholeReads ? scan.forLine(line) : varimux::KeyHints{};
-        render(decider.decide(line, end, insideCutLine, keys), out);
+        const varimux::LineFate& fate = decider.decide(line, end, insideCutLine, keys);
+        // Tags would fill in the peer's text; none can be spelled here.
+        if (actionsOf(fate) != plainActions(rules, line)) std::abort();
+        render(fate, out);
         insideCutLine = end == LineEnd::limit;
         return true;
     };
@@ -106,8 +154,8 @@ Rendered decideStream(const varimux::LineRules& rules, std::string_view stream,
             const std::string_view line = lines.substr(0, lines.find('\n'));
             lines.remove_prefix(line.size() + 1);
             const varimux::LineFate& fate = reference.decide(line, LineEnd::lineFeed, false);
-            if (fate.action.kind != varimux::ActionKind::none || fate.sent.size() != 1 ||
-                fate.sent[0].answered || fate.sent[0].line != line)
+            if (!fate.actions.empty() || fate.sent.size() != 1 || fate.sent[0].answered ||
+                fate.sent[0].line != line)
                 std::abort();
             render(fate, out);
         }

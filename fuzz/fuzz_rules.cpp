@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!resultStaysSmall(sealed, line.size())) return 0;
 
     std::string expected = line;
-    std::vector<bool> expectedWritten;
+    varimux::testing::ByteMarks expectedWritten;
     const varimux::RuleResult plain = varimux::testing::applyRulesPlainMarked(
         sealed, expected, stringTagsPresent, &expectedWritten);
     for (const varimux::TranslationTable* table : {&sealed, &unsealed}) {
@@ -101,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 actual != untracked)
                 std::abort();
             const auto marks = marksOf(written, actual.size());
-            if (!marks || std::count(marks->begin(), marks->end(), true) >
-                              std::count(expectedWritten.begin(), expectedWritten.end(), true))
-                std::abort();
+            const auto marked = [](const varimux::testing::ByteMarks& marks) {
+                return marks.size() -
+                       static_cast<std::size_t>(std::count(marks.begin(), marks.end(), 0));
+            };
+            if (!marks || marked(*marks) > marked(expectedWritten)) std::abort();
         }
     }
     return 0;

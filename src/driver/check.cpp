@@ -8,8 +8,8 @@
 #include "platform/process.h"
 #include "platform/system_error.h"
 #include "process/command_start.h"
+#include "relay/action_table.h"
 #include "relay/text_file.h"
-#include "rules/requested_action.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -47,6 +47,39 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
                        ", which does not exist.");
 }
 
+// Calls take with each action that a line of a rule's replacement asks for, in order.
+template <class Take>
+void forEachAction(std::string_view replacement, bool clientLines, Take take) {
+    while (true) {
+        const std::size_t end = replacement.find('\n');
+        if (const RequestedAction asked = requestedAction(replacement.substr(0, end), clientLines))
+            take(asked);
+        if (end == std::string_view::npos) return;
+        replacement.remove_prefix(end + 1);
+    }
+}
+
+// What the rules of a section ask to be done, one rule a row; an action of the client's
+// lines in a rule for the server's is named as the text it stays.
+std::string actionRows(const char* section, const TranslationTable& table, bool clientLines) {
+    std::string rows;
+    for (const auto& [key, replacement] : table) {
+        std::string row;
+        // Asked as a client line would ask, so what the server's lines cannot ask shows.
+        forEachAction(replacement, true, [&](const RequestedAction& asked) {
+            row += row.empty() ? ": " : ", then ";
+            if (clientLines || asked.action->serverLinesToo) {
+                row += asked.action->describe(asked.arguments);
+            } else {
+                row +=
+                    std::string(asked.action->word) + " stays text (only client lines ask for it)";
+            }
+        });
+        if (!row.empty()) rows += "  " + std::string(section) + " " + escaped(key) + row + "\n";
+    }
+    return rows;
+}
+
 // What a run would find missing only once it had started.
 std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
     std::vector<std::string> warnings;
@@ -58,14 +91,15 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
         warnings.push_back(folderRefusal(settings.workingFolder, problem) + ".");
     }
     for (const TranslationTable* table : {&rules.client2Server, &rules.server2Client}) {
+        const bool clientLines = table == &rules.client2Server;
         for (const auto& [key, replacement] : *table) {
-            const RequestedAction action = requestedAction(replacement);
-            if (action.kind == ActionKind::readFile) {
-                warnOfMissingSource(key, "reads with <readfile>", std::string(action.rest),
-                                    warnings);
-            } else if (action.kind == ActionKind::copyFile && table == &rules.client2Server) {
-                warnOfMissingSource(key, "copies with <copy>", getToken(replacement, 3), warnings);
-            }
+            forEachAction(replacement, clientLines, [&](const RequestedAction& asked) {
+                const RuleAction& action = *asked.action;
+                if (action.doesWithSource.empty()) return;
+                warnOfMissingSource(
+                    key, std::string(action.doesWithSource) + " " + std::string(action.word),
+                    action.source(asked.arguments), warnings);
+            });
         }
     }
     return warnings;
@@ -79,6 +113,9 @@ std::string checkSummary(const RunSettings& settings, const TranslationRules& ru
     summary += relaySection("[Server2Client]", rules.server2Client);
     summary += "[Client2Client]: " + ruleCount(rules.client2Client.size()) + "\n";
     summary += "[Server2Server]: " + ruleCount(rules.server2Server.size()) + "\n";
+    const std::string actions = actionRows("[Client2Server]", rules.client2Server, true) +
+                                actionRows("[Server2Client]", rules.server2Client, false);
+    if (!actions.empty()) summary += "Rule actions:\n" + actions;
     summary += "Settings in force:\n";
     for (const Setting& setting : settingsTable()) {
         if (!setting.key.empty())

@@ -7,10 +7,10 @@
 #include "driver/run_settings.h"
 #include "driver/settings_table.h"
 #include "platform/io.h"
+#include "relay/action_table.h"
 #include "relay/line_fate.h"
 #include "relay/line_handler.h"
 #include "relay/line_reader.h"
-#include "relay/rule_actions.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -32,7 +32,7 @@ class TranslationReport final : public LineSink, private RuleListener {
         : side(std::move(side)),
           direction(direction),
           decider(rules, this),
-          maxTextSize(rules.maxTextSize) {}
+          dryRun{.maxTextSize = rules.maxTextSize, .server = nullptr, .sendEarlierLines = [] {}} {}
 
     bool handleLine(std::string_view line, LineEnd end) override {
         report.append(side).append(": ").append(escaped(line)).append("\n");
@@ -55,40 +55,46 @@ class TranslationReport final : public LineSink, private RuleListener {
     }
 
     void show(const LineFate& fate) {
-        const RequestedAction& action = fate.action;
-        switch (action.kind) {
-            case ActionKind::none:
-                showSent(fate);
-                break;
-            case ActionKind::readFile: {
-                report.append("  action: <readfile>").append(escaped(action.rest)).append("\n");
-                FileLines read = readFileAction(std::string(action.rest), maxTextSize);
-                showSent(decider.decideFileText(std::move(read.text)));
-                break;
-            }
-            case ActionKind::stopServer:
-            case ActionKind::startServer:
-            case ActionKind::copyFile:
-                report.append("  action, not run: ").append(escaped(action.word));
-                report.append(escaped(action.rest)).append("\n");
-                break;
+        std::size_t sent = 0;
+        for (const LineFate::Action& action : fate.actions) {
+            showSent(fate, sent, action.afterSent);
+            sent = action.afterSent;
+            showAction(action.request);
         }
+        showSent(fate, sent, fate.sent.size());
+        if (fate.sent.empty() && fate.actions.empty()) report += "  dropped\n";
     }
 
-    void showSent(const LineFate& fate) {
-        for (const LineFate::Sent& sent : fate.sent) {
+    // An action that only reads is run, and what it gives is shown; the others are not.
+    void showAction(const RequestedAction& request) {
+        const RuleAction& action = *request.action;
+        if (!action.runsInDryRun) {
+            report.append("  action, not run: ").append(escaped(request.word));
+            report.append(escaped(request.arguments)).append("\n");
+            return;
+        }
+        report.append("  action: ").append(escaped(request.word));
+        report.append(escaped(request.arguments)).append("\n");
+        const LineFate& fileFate =
+            decider.decideFileText(action.run(request.arguments, dryRun).text);
+        showSent(fileFate, 0, fileFate.sent.size());
+        if (fileFate.sent.empty()) report += "  dropped\n";
+    }
+
+    void showSent(const LineFate& fate, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            const LineFate::Sent& sent = fate.sent[i];
             const Output to = sent.answered ? direction.back : direction.forward;
             report.append(sent.answered ? "  answer to " : "  to ");
             report.append(to == Output::serverInput ? "server" : "client").append(": ");
             report.append(escaped(sent.line)).append("\n");
         }
-        if (fate.sent.empty()) report += "  dropped\n";
     }
 
     std::string side;
     const Direction& direction;
     LineDecider decider;
-    const std::size_t maxTextSize;
+    ActionContext dryRun;
     std::string report;
     bool insideCutLine = false;
     bool outputGone = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
+#include <system_error>
 
 #include "diag/log.h"
 #include "rules/key_scanner.h"
@@ -56,6 +58,9 @@ std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
                    " bytes";
         case LineFate::Drop::noServer:
             return "Line dropped: a rule stopped the server, and no server has started since";
+        case LineFate::Drop::noMemory:
+            return "Line dropped: the system has too little memory to translate it: " +
+                   std::make_error_code(std::errc::not_enough_memory).message();
         case LineFate::Drop::none:
         case LineFate::Drop::emptied:
             break;
@@ -66,19 +71,51 @@ std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
 LineDecider::LineDecider(LineRules rules, RuleListener* listener)
     : rules(rules),
       listener(listener),
-      tooLongEntry(dropEntry(LineFate::Drop::tooLong, rules.maxTextSize)) {}
+      tooLongEntry(dropEntry(LineFate::Drop::tooLong, rules.maxTextSize)),
+      noMemoryEntry(dropEntry(LineFate::Drop::noMemory, rules.maxTextSize)) {
+    // A line dropped for want of memory is logged without more of it.
+    fate.log.reserve(4);
+    fileFate.log.reserve(4);
+}
 
-void LineDecider::begin() {
+namespace {
+
+// Calls take with each line of text, the lines separated by LF, its offset and its number.
+template <class Take>
+void forEachLine(std::string_view text, Take take) {
+    std::size_t number = 0;
+    for (std::size_t at = 0; at <= text.size(); ++number) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        take(text.substr(at, end - at), at, number);
+        at = end + 1;
+    }
+}
+
+void clear(LineFate& fate) {
     fate.log.clear();
     fate.sent.clear();
+    fate.actions.clear();
     fate.drop = LineFate::Drop::none;
-    fate.action = {};
-    tagsAfterRead = false;
 }
+
+}  // namespace
 
 const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool continuesCutLine,
                                     KeyHints keys) {
-    begin();
+    clear(fate);
+    tagsAfterRead = false;
+    try {
+        return decideLine(line, end, continuesCutLine, keys);
+    } catch (const std::bad_alloc&) {
+        // What the line took is given back; the next line may fit.
+        std::string().swap(text);
+        written.clear();
+        return dropped(fate, LineFate::Drop::noMemory);
+    }
+}
+
+const LineFate& LineDecider::decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
+                                        KeyHints keys) {
     // A NUL ends the line for everything that follows.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
@@ -86,81 +123,100 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
     if (end == LineEnd::limit && !continuesCutLine) fate.log.push_back({eventMark, lineCutEntry});
     // No rule, action or tag can touch a line without keys: it goes on uncopied.
     if (!keys.rules || rules.rules.empty()) {
-        send(received, keys.answers);
+        send(fate, received, keys.answers);
         return fate;
     }
+    return translate(received);
+}
+
+const LineFate& LineDecider::translate(std::string_view received) {
     text.assign(received);
     const RuleResult result = applyRules(rules.rules, text, rules.stringTagsPresent,
                                          rules.maxTextSize, listener, &written);
-    if (result.tooLong) return dropped(LineFate::Drop::tooLong);
-    if (result.dropped) return dropped(LineFate::Drop::emptied);
-    // The rules may have written an answer's key that the received line did not hold.
-    constexpr bool answersMayMatch = true;
+    if (result.tooLong) return dropped(fate, LineFate::Drop::tooLong);
+    if (result.dropped) return dropped(fate, LineFate::Drop::emptied);
     if (text.empty()) {
-        send(text, answersMayMatch);
+        // The rules may have written an answer's key that the received line did not hold.
+        send(fate, text, true);
         return fate;
     }
-    RequestedAction action = requestedAction(text, written);
-    if (action.kind == ActionKind::readFile) {
-        fate.action = action;
-        tagsAfterRead = result.expandTags;
-        tagSource = received;
-        return fate;
-    }
+    namesBeforeTags.clear();
+    tagsAfterRead = result.expandTags;
+    tagSource = received;
     if (result.expandTags) {
+        keepNamesBeforeTags();
         if (!expandStringTags(text, received, rules.maxTextSize, &written))
-            return dropped(LineFate::Drop::tooLong);
-        action = requestedAction(text, written);
+            return dropped(fate, LineFate::Drop::tooLong);
     }
-    if (text.find_first_not_of('\n') == std::string::npos) return dropped(LineFate::Drop::emptied);
-    // A read gives one file per line; stop, start and copy are the client side's.
-    if (rules.serverActions && action.kind != ActionKind::none &&
-        action.kind != ActionKind::readFile) {
-        fate.action = action;
-        return fate;
-    }
-    sendLines(text, answersMayMatch);
+    if (text.find_first_not_of('\n') == std::string::npos)
+        return dropped(fate, LineFate::Drop::emptied);
+    takeLines();
     return fate;
+}
+
+void LineDecider::keepNamesBeforeTags() {
+    forEachLine(text, [&](std::string_view line, std::size_t at, std::size_t number) {
+        const RequestedAction asked = requestedAction(line, at, written, rules.serverActions);
+        if (asked && asked.action->argumentsBeforeTags)
+            namesBeforeTags.emplace_back(number, asked.arguments);
+    });
+}
+
+void LineDecider::takeLines() {
+    // The tags' values come from the received line, which holds no LF: the lines kept
+    // their numbers while the tags were filled in.
+    auto names = namesBeforeTags.begin();
+    forEachLine(text, [&](std::string_view line, std::size_t at, std::size_t number) {
+        RequestedAction asked = requestedAction(line, at, written, rules.serverActions);
+        if (!asked) {
+            // Runs of LF separate lines, so empty lines in between are not sent.
+            if (!line.empty()) send(fate, line, true);
+            return;
+        }
+        if (names != namesBeforeTags.end() && names->first == number)
+            asked.arguments = (names++)->second;
+        fate.actions.push_back({fate.sent.size(), asked});
+    });
 }
 
 const LineFate& LineDecider::decideFileText(std::string fileText) {
-    const bool expandTags = tagsAfterRead;
-    const std::string_view tagsFrom = tagSource;
-    const std::string_view received = fate.received;
-    begin();
-    fate.received = received;
-    text = std::move(fileText);
-    written.clear();
-    if (expandTags && !expandStringTags(text, tagsFrom, rules.maxTextSize, &written))
-        return dropped(LineFate::Drop::tooLong);
-    sendLines(text, true);
-    return fate;
-}
-
-const LineFate& LineDecider::dropped(LineFate::Drop drop) {
-    fate.drop = drop;
-    if (drop == LineFate::Drop::tooLong) fate.log.push_back({eventMark, tooLongEntry});
-    return fate;
-}
-
-void LineDecider::sendLines(std::string_view lines, bool answersMayMatch) {
-    // Runs of LF separate lines, so empty lines in between are not sent.
-    while (!lines.empty()) {
-        const std::size_t end = lines.find('\n');
-        const std::string_view line = lines.substr(0, end);
-        if (!line.empty()) send(line, answersMayMatch);
-        if (end == std::string_view::npos) break;
-        lines.remove_prefix(end + 1);
+    clear(fileFate);
+    fileFate.received = fate.received;
+    this->fileText = std::move(fileText);
+    try {
+        if (tagsAfterRead && !expandStringTags(this->fileText, tagSource, rules.maxTextSize))
+            return dropped(fileFate, LineFate::Drop::tooLong);
+        sendLines(fileFate, this->fileText);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(this->fileText);
+        return dropped(fileFate, LineFate::Drop::noMemory);
     }
+    return fileFate;
 }
 
-void LineDecider::send(std::string_view line, bool answersMayMatch) {
+const LineFate& LineDecider::dropped(LineFate& into, LineFate::Drop drop) {
+    into.sent.clear();
+    into.actions.clear();
+    into.drop = drop;
+    if (drop == LineFate::Drop::tooLong) into.log.push_back({eventMark, tooLongEntry});
+    if (drop == LineFate::Drop::noMemory) into.log.push_back({eventMark, noMemoryEntry});
+    return into;
+}
+
+void LineDecider::sendLines(LineFate& into, std::string_view lines) {
+    // Runs of LF separate lines, so empty lines in between are not sent.
+    forEachLine(lines, [&](std::string_view line, std::size_t, std::size_t) {
+        if (!line.empty()) send(into, line, true);
+    });
+}
+
+void LineDecider::send(LineFate& into, std::string_view line, bool answersMayMatch) {
     const std::string* answer =
         answersMayMatch && !rules.answers.empty() ? rules.answers.find(line) : nullptr;
     if (answer != nullptr) {
-        fate.sent.push_back({true, *answer});
+        into.sent.push_back({true, *answer});
     } else {
-        fate.sent.push_back({false, line});
+        into.sent.push_back({false, line});
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "relay/action_table.h"
 #include "relay/line_cutter.h"
-#include "rules/requested_action.h"
 #include "rules/rule_application.h"
 
 namespace varimux {
@@ -22,6 +22,7 @@ struct LineFate {
         // Known only when carried out: a rule stopped the server, and none has started
         // since, so the lines for it have nowhere to go.
         noServer,
+        noMemory,  // the system gave too little memory to build the translation
     };
     struct LogEntry {
         char mark;
@@ -35,10 +36,15 @@ struct LineFate {
     std::string_view received;  // the line up to its first NUL, as logged
     std::vector<LogEntry> log;  // the received line first
     Drop drop = Drop::none;
-    // A read asks for the file's lines to be decided next (decideFileText); a stop, start
-    // or copy is this side's to run, with nothing sent.
-    RequestedAction action;
     std::vector<Sent> sent;  // in order
+    // A line of the rules' text that asks for an action runs it in that line's place:
+    // after the first afterSent lines of sent have gone, before the others. A read's file
+    // is decided next (decideFileText) and its lines are sent there.
+    struct Action {
+        std::size_t afterSent;
+        RequestedAction request;
+    };
+    std::vector<Action> actions;  // in order
 };
 
 // The log's entry for a drop, empty for one that goes unsaid.
@@ -50,7 +56,9 @@ struct LineRules {
     const TranslationTable& rules;
     const TranslationTable& answers;  // a line equal to a key is answered back instead
     bool stringTagsPresent;
-    bool serverActions;  // stop, start and copy are this side's to ask for
+    // The client's lines: every action of the table is theirs to ask for, not only those
+    // the server's lines may ask for too.
+    bool serverActions;
     std::size_t maxTextSize;
 };
 
@@ -89,29 +97,40 @@ class LineDecider {
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
     // continuesCutLine: the line before ended at the cutter's limit, and this one goes on
-    // with it.
+    // with it. A line whose translation the memory cannot hold is dropped with the reason;
+    // no exception leaves the decider.
     const LineFate& decide(std::string_view line, LineEnd end, bool continuesCutLine,
                            KeyHints keys = {});
-    // After a read that decide asked for: the file's kept lines take the text's place,
-    // tags are filled in them, and they are sent. The text of a file is data: it asks for
-    // no action.
+    // After a read that the last decision asked for: the file's kept lines take the read's
+    // line, tags are filled in them, and they are sent. The text of a file is data: it asks
+    // for no action. The last decision's fate holds meanwhile, for its later steps.
     const LineFate& decideFileText(std::string fileText);
 
   private:
-    void begin();
-    const LineFate& dropped(LineFate::Drop drop);
-    void sendLines(std::string_view text, bool answersMayMatch);
-    void send(std::string_view line, bool answersMayMatch);
+    const LineFate& decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
+                               KeyHints keys);
+    const LineFate& translate(std::string_view received);
+    void keepNamesBeforeTags();
+    void takeLines();
+    const LineFate& dropped(LineFate& into, LineFate::Drop drop);
+    void sendLines(LineFate& into, std::string_view text);
+    void send(LineFate& into, std::string_view line, bool answersMayMatch);
 
     LineRules rules;
     RuleListener* listener;
     const std::string tooLongEntry;
+    const std::string noMemoryEntry;
     LineFate fate;
     std::string text;
     RuleWritten written;
+    // The arguments of the lines whose actions take them as the rules wrote them, before
+    // the tags were filled in, by line number.
+    std::vector<std::pair<std::size_t, std::string>> namesBeforeTags;
     // Kept from a decision that asked for a read, for the file's text.
     std::string_view tagSource;
     bool tagsAfterRead = false;
+    LineFate fileFate;
+    std::string fileText;
 };
 
 }  // namespace varimux

@@ -1,8 +1,6 @@
 #include "relay/line_handler.h"
 
 #include "diag/log.h"
-#include "relay/rule_actions.h"
-#include "relay/server_lifecycle.h"
 #include "rules/translation_file.h"
 
 namespace varimux {
@@ -58,13 +56,16 @@ LineRules lineRules(const Direction& direction, const RelaySettings& settings,
 
 LineHandler::LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                          OutputWriter& outputs, DebugConsole& console, Log& log,
-                         ServerLifecycle* serverActions)
+                         ServerControl* serverActions)
     : direction(direction),
       settings(settings),
       outputs(outputs),
       console(console),
       log(log),
       serverActions(serverActions),
+      actionContext{.maxTextSize = settings.maxTextSize,
+                    .server = serverActions,
+                    .sendEarlierLines = [this] { flush(); }},
       rules(lineRules(direction, settings, stringTagsPresent, serverActions != nullptr)),
       decider(rules),
       forwardEndsWithLf((direction.forward == Output::serverInput
@@ -184,29 +185,31 @@ void LineHandler::carryOut(const LineFate& fate) {
     if (settings.echo == direction.echoedBy) {
         console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
-    switch (fate.action.kind) {
-        case ActionKind::none:
-            sendLines(fate);
-            break;
-        case ActionKind::readFile: {
-            if (settings.logSent) {
-                log.addLogEntry(logBatch, eventMark,
-                                actionEntry(fate.action.kind, fate.action.rest));
-            }
-            FileLines read = readFileAction(std::string(fate.action.rest), settings.maxTextSize);
-            for (const std::string& event : read.events) {
-                log.addLogEntry(logBatch, eventMark, event);
-            }
-            const LineFate& fileFate = decider.decideFileText(std::move(read.text));
-            logEntries(fileFate);
-            sendLines(fileFate);
-            break;
-        }
-        case ActionKind::stopServer:
-        case ActionKind::startServer:
-        case ActionKind::copyFile:
-            runServerAction(fate.action);
-            break;
+    std::size_t sent = 0;
+    for (const LineFate::Action& action : fate.actions) {
+        sendLines(fate, sent, action.afterSent);
+        sent = action.afterSent;
+        runAction(action.request);
+    }
+    sendLines(fate, sent, fate.sent.size());
+}
+
+void LineHandler::runAction(const RequestedAction& request) {
+    const RuleAction& action = *request.action;
+    if (settings.logSent)
+        log.addLogEntry(logBatch, eventMark, "Rule action: " + action.describe(request.arguments));
+    ActionDone done = action.run(request.arguments, actionContext);
+    for (const std::string& event : done.events)
+        log.addLogEntry(logBatch, eventMark, event);
+    if (settings.logSent && !done.outcome.empty())
+        log.addLogEntry(logBatch, eventMark, done.outcome);
+    // What the action did is told at once, before anything it set going (a new server's
+    // lines) can be logged.
+    writeLog();
+    if (!done.text.empty()) {
+        const LineFate& fileFate = decider.decideFileText(std::move(done.text));
+        logEntries(fileFate);
+        sendLines(fileFate, 0, fileFate.sent.size());
     }
 }
 
@@ -217,11 +220,12 @@ void LineHandler::logEntries(const LineFate& fate) {
     if (logBatch.size() > logBatchLimit) writeLog();
 }
 
-void LineHandler::sendLines(const LineFate& fate) {
+void LineHandler::sendLines(const LineFate& fate, std::size_t first, std::size_t end) {
     // Between a rule's stop and the next start no server takes this side's lines.
     const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
     bool dropped = false;
-    for (const LineFate::Sent& sent : fate.sent) {
+    for (std::size_t i = first; i < end; ++i) {
+        const LineFate::Sent& sent = fate.sent[i];
         const Output to = sent.answered ? direction.back : direction.forward;
         if (noServer && to == Output::serverInput) {
             dropped = true;
@@ -243,43 +247,6 @@ void LineHandler::send(Output to, std::string_view line, bool answer) {
     if (!outputs.gathersFor(to)) flush();
     outputs.writeLineTo(to, line, answer);
     if (outputs.gathered() > OutputWriter::gatherLimit) flush();
-}
-
-void LineHandler::runServerAction(const RequestedAction& action) {
-    const bool stopping = action.kind == ActionKind::stopServer && serverActions->prepareStop();
-    if (settings.logSent)
-        log.addLogEntry(logBatch, eventMark, actionEntry(action.kind, action.rest));
-    // What this side has sent so far reaches the server before it is stopped or started.
-    flush();
-    // What came of it, for a log that shows it; failures are logged where they happen.
-    std::string_view outcome;
-    switch (action.kind) {
-        case ActionKind::stopServer:
-            outcome = !stopping                           ? "No server to stop: none runs"
-                      : serverActions->stopServerAction() ? "Server stopped"
-                                                          : "";
-            break;
-        case ActionKind::startServer:
-            switch (serverActions->startServerAction()) {
-                case ServerLifecycle::StartOutcome::started:
-                    outcome = "Server started";
-                    break;
-                case ServerLifecycle::StartOutcome::notStopped:
-                    outcome = "No server to start: one runs";
-                    break;
-                case ServerLifecycle::StartOutcome::failed:
-                    break;
-            }
-            break;
-        case ActionKind::copyFile:
-            // A copy text of several lines is one copy; its other lines are not sent.
-            if (copyFileAction(action.rest, log)) outcome = "File copied";
-            break;
-        case ActionKind::none:
-        case ActionKind::readFile:
-            break;
-    }
-    if (settings.logSent && !outcome.empty()) log.writeLogEntry(eventMark, outcome);
 }
 
 }  // namespace varimux

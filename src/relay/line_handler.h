@@ -9,11 +9,11 @@
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "relay/relay_settings.h"
+#include "relay/action_table.h"
 
 namespace varimux {
 
 class Log;
-class ServerLifecycle;
 struct TranslationRules;
 
 // What tells one direction of the relay from the other.
@@ -44,7 +44,10 @@ class LineHandler : public LineSink {
   public:
     LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
-                ServerLifecycle* serverActions);
+                ServerControl* serverActions);
+    // The actions hold on to the handler where it stands.
+    LineHandler(const LineHandler&) = delete;
+    LineHandler& operator=(const LineHandler&) = delete;
     // A line still going out in parts gets its end, so nothing waits for it.
     ~LineHandler() override;
 
@@ -69,8 +72,9 @@ class LineHandler : public LineSink {
     void carryOut(const LineFate& fate);
     void logSent(Output to, const LineFate::Sent& sent);
     void logEntries(const LineFate& fate);
-    void sendLines(const LineFate& fate);
-    void runServerAction(const RequestedAction& action);
+    // Sends the lines [first, end) of the fate.
+    void sendLines(const LineFate& fate, std::size_t first, std::size_t end);
+    void runAction(const RequestedAction& request);
     void send(Output to, std::string_view line, bool answer);
     // The log of what has been handled goes out before the lines it covers.
     void flush();
@@ -81,7 +85,9 @@ class LineHandler : public LineSink {
     OutputWriter& outputs;
     DebugConsole& console;
     Log& log;
-    ServerLifecycle* serverActions;
+    // The server's stop and start, for the client side's actions.
+    ServerControl* serverActions;
+    ActionContext actionContext;
     const LineRules rules;
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them

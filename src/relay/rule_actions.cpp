@@ -1,6 +1,8 @@
 #include "relay/rule_actions.h"
 
-#include "diag/log.h"
+#include <new>
+#include <system_error>
+
 #include "platform/files.h"
 #include "platform/system_error.h"
 #include "relay/text_file.h"
@@ -8,16 +10,10 @@
 
 namespace varimux {
 
-FileLines readFileAction(const std::string& name, std::size_t maxSize) {
-    FileLines lines;
-    if (name.empty()) return lines;
-    lines.events.push_back("Open file: " + name);
-    TextFile file;
-    if (std::error_code failed = file.open(name)) {
-        lines.events.push_back("Error opening file: " + platform::systemErrorText(failed));
-        return lines;
-    }
-    std::string& result = lines.text;
+namespace {
+
+void readKeptLines(TextFile& file, std::size_t maxSize, ActionDone& done) {
+    std::string& result = done.text;
     std::string line;
     for (;;) {
         const TextFile::Read read = file.readLine(line, maxSize - result.size());
@@ -28,37 +24,78 @@ FileLines readFileAction(const std::string& name, std::size_t maxSize) {
         if (!cut && (kept.empty() || kept.front() == ';')) continue;
         // The LF after the line must fit as well.
         if (cut || result.size() + kept.size() + 1 > maxSize) {
-            lines.events.push_back("File reading stopped: the file is longer than " +
-                                   std::to_string(maxSize) + " bytes");
+            done.events.push_back("File reading stopped: the file is longer than " +
+                                  std::to_string(maxSize) + " bytes");
             break;
         }
         result.append(kept).push_back('\n');
     }
-    return lines;
 }
 
-bool copyFileAction(std::string_view names, Log& log) {
-    if (std::error_code failed = platform::copyFile(getToken(names, 2), getToken(names, 1))) {
-        log.writeLogEntry(eventMark, "Error copying file: " + platform::systemErrorText(failed));
-        return false;
+}  // namespace
+
+ActionDone readFileAction(std::string_view name, ActionContext& context) {
+    const std::size_t maxSize = context.maxTextSize;
+    ActionDone done;
+    if (name.empty()) return done;
+    done.events.push_back("Open file: " + std::string(name));
+    TextFile file;
+    if (std::error_code failed = file.open(std::string(name))) {
+        done.events.push_back("Error opening file: " + platform::systemErrorText(failed));
+        return done;
     }
-    return true;
+    try {
+        readKeptLines(file, maxSize, done);
+    } catch (const std::bad_alloc&) {
+        // Half a file is not sent: what was read is given back.
+        std::string().swap(done.text);
+        done.events.push_back("File not sent: the system has too little memory to hold it: " +
+                              std::make_error_code(std::errc::not_enough_memory).message());
+    }
+    return done;
 }
 
-std::string actionEntry(ActionKind kind, std::string_view rest) {
-    switch (kind) {
-        case ActionKind::readFile:
-            return "Rule action: send the file " + trim(rest);
-        case ActionKind::stopServer:
-            return "Rule action: stop the server";
-        case ActionKind::startServer:
-            return "Rule action: start the server";
-        case ActionKind::copyFile:
-            return "Rule action: copy " + getToken(rest, 2) + " to " + getToken(rest, 1);
-        case ActionKind::none:
+ActionDone copyFileAction(std::string_view names, ActionContext& context) {
+    context.sendEarlierLines();
+    ActionDone done;
+    if (std::error_code failed = platform::copyFile(getToken(names, 2), getToken(names, 1))) {
+        done.events.push_back("Error copying file: " + platform::systemErrorText(failed));
+    } else {
+        done.outcome = "File copied";
+    }
+    return done;
+}
+
+ActionDone stopServerAction(std::string_view, ActionContext& context) {
+    // Marked as stopping before the lines reach the server, so that a server which ends
+    // on them is taken as stopped, not as ending the run.
+    const bool stopping = context.server->prepareStop();
+    context.sendEarlierLines();
+    ActionDone done;
+    // A stop that did not end the server in time says so itself.
+    if (!stopping) {
+        done.outcome = "No server to stop: none runs";
+    } else if (context.server->stopServerAction()) {
+        done.outcome = "Server stopped";
+    }
+    return done;
+}
+
+ActionDone startServerAction(std::string_view, ActionContext& context) {
+    context.sendEarlierLines();
+    ActionDone done;
+    // A start that failed says so itself.
+    switch (context.server->startServerAction()) {
+        case ServerControl::StartOutcome::started:
+            done.outcome = "Server started";
+            break;
+        case ServerControl::StartOutcome::notStopped:
+            done.outcome = "No server to start: one runs";
+            break;
+        case ServerControl::StartOutcome::failed:
             break;
     }
-    return {};
+    return done;
 }
 
 }  // namespace varimux

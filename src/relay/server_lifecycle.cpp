@@ -46,7 +46,7 @@ bool ServerLifecycle::stopServerAction() {
     return lastEnd.has_value();
 }
 
-ServerLifecycle::StartOutcome ServerLifecycle::startServerAction() {
+ServerControl::StartOutcome ServerLifecycle::startServerAction() {
     if (events.serverLife(LifeEvent::startAsked) != LifeAction::startServer)
         return StartOutcome::notStopped;
     if (startServer(server, settings.command, log, {.announce = true})) {

@@ -6,6 +6,7 @@
 
 #include "process/command_line.h"
 #include "process/server_process.h"
+#include "relay/action_table.h"
 #include "relay/run_events.h"
 
 namespace varimux {
@@ -40,7 +41,7 @@ enum class RunEnd { serverEnded, clientEnded, clientGone, signalled };
 // output read to the end, so everything a stopped server wrote reaches the client before
 // anything of the next one's. Only the grace is timed; every other wait sleeps until the
 // event it waits for.
-class ServerLifecycle {
+class ServerLifecycle final : public ServerControl {
   public:
     ServerLifecycle(ServerProcess& server, RunEvents& events, LifecycleSettings settings, Log& log,
                     ServerOutputReading& reading, std::function<void()> tellClientStartFailed);
@@ -48,14 +49,13 @@ class ServerLifecycle {
     // A rule's stop, in two steps: the server counts as stopping before what the client
     // sent so far reaches it, so that a server which ends on those lines is taken as
     // stopped, not as ending the run; false when no server runs to stop.
-    bool prepareStop();
+    bool prepareStop() override;
     // Then the stop itself; false when the server did not end in time and was let go.
-    bool stopServerAction();
-    enum class StartOutcome { started, notStopped, failed };
+    bool stopServerAction() override;
     // Starts a stopped server again; a server that runs is left alone.
-    StartOutcome startServerAction();
+    StartOutcome startServerAction() override;
     // No server takes the client's lines: a rule stopped it, or the start after failed.
-    bool serverStoppedByRule() const { return stoppedByRule; }
+    bool serverStoppedByRule() const override { return stoppedByRule; }
 
     // The run's stop of the server. A client that closed its input gets all the server
     // writes until the server's output ends, with no timer; a client gone has the output

@@ -4,18 +4,22 @@
 
 namespace varimux {
 
-void RuleWritten::addTo(std::vector<Span>& spans, std::size_t begin, std::size_t end) {
+void RuleWritten::addTo(std::vector<Span>& spans, std::size_t begin, std::size_t end,
+                        std::uint32_t replacement) {
     if (begin >= end) return;
-    if (!spans.empty() && spans.back().end == begin) {
+    // Two pieces of one replacement meet when a later rule removed what stood between
+    // them; the bytes are still that replacement's alone.
+    if (!spans.empty() && spans.back().end == begin && spans.back().replacement == replacement) {
         spans.back().end = end;
         return;
     }
-    spans.push_back({begin, end});
+    spans.push_back({begin, end, replacement});
 }
 
-bool RuleWritten::covers(std::size_t begin, std::size_t end) const {
+bool RuleWritten::oneReplacementWrote(std::size_t begin, std::size_t end) const {
     if (begin >= end) return true;
-    // Adjacent spans are merged as they are added, so one span holds a covered range.
+    // Touching pieces of one replacement are merged as they are added, so one span holds
+    // a range that one replacement wrote.
     auto after = std::upper_bound(spans.begin(), spans.end(), begin,
                                   [](std::size_t at, const Span& span) { return at < span.end; });
     return after != spans.end() && after->begin <= begin && end <= after->end;
@@ -28,7 +32,8 @@ void RuleWrittenCopier::copy(std::size_t begin, std::size_t end, std::size_t at)
     for (std::size_t i = next; i < from.size() && from[i].begin < end; ++i) {
         const std::size_t first = std::max(from[i].begin, begin);
         const std::size_t last = std::min(from[i].end, end);
-        written(at + (first - begin), at + (last - begin));
+        RuleWritten::addTo(marks.rebuilt, at + (first - begin), at + (last - begin),
+                           from[i].replacement);
     }
 }
 

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "busy_loops.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
+#include "test_client.h"
 #include "varimux_session.h"
 
 namespace e2e {
@@ -118,6 +120,64 @@ TEST(Actions, NoRuleTurnsAPeersWordsIntoAnAction) {
         std::filesystem::remove(folder.path() / "run.log");
     }
 }
+
+// An action word is one rule's: pieces of several rules side by side stay text. A read's
+// file name ends at its line's end, and the lines after it are lines like any other, so a
+// peer's text after it can neither name the file nor write into the log.
+TEST(Actions, AWordIsOneRulesAndANameEndsAtItsLine) {
+    ScratchFolder folder;
+    folder.write("victim.txt", "kept\n");
+    folder.write("upload.txt", "uploaded\n");
+    folder.write("data.txt", "from data\n");
+    folder.write("Varimux.ini",
+                 "[Client2Server]\n&lt; := <\n&gt; := >\nhalt := stop\nduplicate := copy\n"
+                 "get := <readfile>\n| := \\n\nfetch := <readfile> data.txt\\nafter\n");
+    const SessionEnd end =
+        runSession({.options = "/l run.log",
+                    .server = "echo",
+                    .input = "&lt;halt&gt;\n&lt;duplicate&gt; victim.txt upload.txt\n"
+                             "get nofile|9.999: < forged server line\nfetch\nquit\n",
+                    .closesInput = true},
+                   folder);
+    EXPECT_EQ(end.output,
+              "ready\ngot[<stop>]\ngot[<copy> victim.txt upload.txt]\n"
+              "got[9.999: < forged server line]\ngot[from data]\ngot[after]\n");
+    EXPECT_EQ(folder.read("victim.txt"), "kept\n");
+    const Entries events = end.entries('-');
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Open file:  nofile"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Open file:  data.txt"), 1);
+    const Entries serverLines = end.entries('<');
+    EXPECT_EQ(std::count(serverLines.begin(), serverLines.end(), "forged server line"), 0);
+}
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A line whose translation needs more memory than the system gives is dropped with the
+// reason, as a line past its bound is, and the lines after it go on.
+TEST(Actions, ALineTooBigForTheMemoryIsDroppedWithItsReason) {
+    if (!std::filesystem::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+    ScratchFolder folder;
+    // One "a" would become 1.25 GB of "e"s, past the gigabyte the run may map.
+    folder.write("Varimux.ini",
+                 "[Varimux]\nMaxTextSize := 2000000000\n[Client2Server]\n"
+                 "a := " +
+                     std::string(500, 'b') + "\nb := " + std::string(500, 'c') +
+                     "\nc := " + std::string(500, 'd') + "\nd := " + std::string(10, 'e') + "\n");
+    std::vector<std::string> words = {"/usr/bin/prlimit", "--as=1000000000", VARIMUX_BINARY, "/l",
+                                      "run.log"};
+    for (std::string& word : varimux::testing::splitWords(testServerCommand()))
+        words.push_back(std::move(word));
+    varimux::testing::TestClient varimux(words, folder.path());
+    varimux.send("a\nnext\nquit\n");
+    EXPECT_EQ(varimux.finish(std::chrono::seconds(60)), 0) << varimux.errors();
+    EXPECT_EQ(varimux.output(), "ready\ngot[next]\n");
+    const Entries events = logEntries(folder.read("run.log"), '-');
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "Line dropped: the system has too little memory to translate it: " +
+                             std::make_error_code(std::errc::not_enough_memory).message()),
+              1)
+        << folder.read("run.log");
+}
+#endif
 
 // A bound on a text holds for what the string tags fill in, too.
 TEST(Actions, TagsStopAtTheTextsBound) {
@@ -339,6 +399,28 @@ TEST_F(Restart, NoStopOrStartIsLostWhenTheyComeBackToBack) {
         Entries events = logEntries(folder.read("run.log"), '-');
         // One end of output for each stopped server and the last one.
         EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), restarts + 1);
+        std::filesystem::remove(folder.path() / "run.log");
+    }
+}
+
+// One rule's text restarts the server, each action line in its place: the line before the
+// stop reaches the old server, the line after the start the new one, and the words are
+// never sent as text.
+TEST_F(Restart, OneRuleRestartsTheServerBetweenItsLines) {
+    BusyLoops load;
+    folder.write("Varimux.ini",
+                 "[Varimux]\nCommandLine := " + asTranslationValue(server.string()) +
+                     " --server echo\n[Client2Server]\n"
+                     "RESTART := before\\nquit-after:300\\n<stop>\\n<start>\\nafter\n");
+    for (int run = 0; run < 3; ++run) {
+        VarimuxSession varimux("/l run.log", folder.path());
+        // The old server leaves on the rule's own line, well after the stop has begun.
+        varimux.send("RESTART\n");
+        const std::string expected = "ready\ngot[before]\nready\ngot[after]\n";
+        EXPECT_EQ(varimux.waitForOutput(expected), expected) << folder.read("run.log");
+        varimux.send("quit\n");
+        EXPECT_EQ(varimux.finish(), expected) << "run " << run;
+        EXPECT_EQ(varimux.exitCode(), 0) << "run " << run;
         std::filesystem::remove(folder.path() / "run.log");
     }
 }

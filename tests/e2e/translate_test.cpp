@@ -23,6 +23,11 @@ const std::string rules =
     "resume := <start>\n"
     "backup := <copy> copy.txt moves.txt\n"
     "hello := <string2> there\n"
+    "restart := <stop>\\n<start>\n"
+    "fetch := <readfile> moves.txt\\nafter\n"
+    "&lt; := <\n"
+    "&gt; := >\n"
+    "end := stop\n"
     "[Client2Client]\n"
     "version := = 3.8\\n\n"
     "[Server2Client]\n"
@@ -53,8 +58,26 @@ const Line lines[] = {
     {"client", "backup",
      "  rule: backup := <copy> copy.txt moves.txt\n"
      "  action, not run: <copy> copy.txt moves.txt\n"},
-    // An action is the translation file's to ask for: from the peer it is only text.
+    // Each line of a rule's text that is an action runs in its place; a read's name ends
+    // at its line.
+    {"client", "restart",
+     "  rule: restart := <stop>\\n<start>\n"
+     "  action, not run: <stop>\n"
+     "  action, not run: <start>\n"},
+    {"client", "fetch",
+     "  rule: fetch := <readfile> moves.txt\\nafter\n"
+     "  action: <readfile> moves.txt\n"
+     "  to server: e2e4\n"
+     "  to server: d2d4\n"
+     "  to server: after\n"},
+    // An action is the translation file's to ask for: from the peer it is only text, and
+    // so are the pieces of several rules put side by side.
     {"client", "<stop>", "  to server: <stop>\n"},
+    {"client", "&lt;end&gt;",
+     "  rule: &gt; := >\n"
+     "  rule: &lt; := <\n"
+     "  rule: end := stop\n"
+     "  to server: <stop>\n"},
     {"client", "hello world x", "  rule: hello := <string2> there\n  to server: world there\n"},
     {"server", "id name Engine",
      "  rule: id name Engine := id name Renamed\n  to client: id name Renamed\n"},

@@ -14,15 +14,33 @@ namespace {
 
 using testing::RulePairs;
 using testing::tableOf;
-using Sent = std::vector<std::pair<bool, std::string>>;  // answered, line
+// Each step of a fate in its order: "send x", "answer x", or "<word>|arguments" for an
+// action, its arguments after the bar.
+using Steps = std::vector<std::string>;
+
+Steps stepsOf(const LineFate& fate) {
+    Steps steps;
+    std::size_t sent = 0;
+    const auto sendLines = [&](std::size_t end) {
+        for (; sent < end; ++sent) {
+            const LineFate::Sent& line = fate.sent[sent];
+            steps.push_back((line.answered ? "answer " : "send ") + std::string(line.line));
+        }
+    };
+    for (const LineFate::Action& action : fate.actions) {
+        sendLines(action.afterSent);
+        steps.push_back(std::string(action.request.word) + "|" +
+                        std::string(action.request.arguments));
+    }
+    sendLines(fate.sent.size());
+    return steps;
+}
 
 struct FateCase {
     std::string name;
     RulePairs rules;
     std::string line;
-    ActionKind action = ActionKind::none;
-    std::string rest = {};  // what follows the action's word
-    Sent sent = {};
+    Steps steps = {};
     LineFate::Drop drop = LineFate::Drop::none;
     bool serverActions = true;  // the client side
     RulePairs answers = {};
@@ -52,13 +70,7 @@ TEST_P(LineFateTest, DecidesWhatBecomesOfTheLine) {
     ReadScan scan;
     scan.begin(lineRules, c.line);
     const LineFate& fate = decider.decide(c.line, LineEnd::lineFeed, false, scan.forLine(c.line));
-    EXPECT_EQ(fate.action.kind, c.action);
-    EXPECT_EQ(fate.action.rest, c.rest);
-    Sent sent = {};
-    for (const LineFate::Sent& line : fate.sent) {
-        sent.emplace_back(line.answered, std::string(line.line));
-    }
-    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(stepsOf(fate), c.steps);
     EXPECT_EQ(fate.drop, c.drop);
     ASSERT_FALSE(fate.log.empty());
     EXPECT_EQ(fate.log.front().text, c.line);
@@ -79,71 +91,123 @@ INSTANTIATE_TEST_SUITE_P(
         FateCase{.name = "SplitRuleCarriesThePeersCopy",
                  .rules = {{"|", "\n"}},
                  .line = "|<copy> stolen.txt secret.txt",
-                 .sent = {{false, "<copy> stolen.txt secret.txt"}}},
+                 .steps = {"send <copy> stolen.txt secret.txt"}},
         FateCase{.name = "SplitRuleBeforeARuleMadeCopy",
                  .rules = {{"|", "\n"}, {"cp", "<copy>"}},
                  .line = "|cp stolen.txt secret.txt",
-                 .action = ActionKind::copyFile,
-                 .rest = " stolen.txt secret.txt"},
+                 .steps = {"<copy>| stolen.txt secret.txt"}},
         FateCase{.name = "UnescapeRuleCarriesThePeersRead",
                  .rules = {{"&lt;", "<"}},
                  .line = "&lt;readfile> secret.txt",
-                 .sent = {{false, "<readfile> secret.txt"}},
+                 .steps = {"send <readfile> secret.txt"},
                  .serverActions = false},
         FateCase{.name = "RuleWritesPartOfTheWord",
                  .rules = {{"<st", "<st"}},
                  .line = "<stop>",
-                 .sent = {{false, "<stop>"}}},
+                 .steps = {"send <stop>"}},
         FateCase{.name = "TagFillsInThePeersStop",
                  .rules = {{"say", "<string2>"}},
                  .line = "say <stop>",
-                 .sent = {{false, "<stop>"}}},
+                 .steps = {"send <stop>"}},
         FateCase{.name = "TagFillsInThePeersStart",
                  .rules = {{"say", "<string2>"}},
                  .line = "say <START>",
-                 .sent = {{false, "<START>"}}},
+                 .steps = {"send <START>"}},
         FateCase{.name = "TagFillsInThePeersRead",
                  .rules = {{"say", "<string2> <string3>"}},
                  .line = "say <readfile> secret.txt",
-                 .sent = {{false, "<readfile> secret.txt"}}},
+                 .steps = {"send <readfile> secret.txt"}},
         FateCase{.name = "PeerLineThatAsksForAnAction",
                  .rules = {{"victim", "kept"}},
                  .line = "<copy> victim.txt secret.txt",
-                 .sent = {{false, "<copy> kept.txt secret.txt"}}},
+                 .steps = {"send <copy> kept.txt secret.txt"}},
+        // Several rules' pieces side by side are no one rule's word, whoever joined them.
+        FateCase{.name = "UnescapedPiecesOfThreeRulesMakeNoStop",
+                 .rules = {{"&lt;", "<"}, {"&gt;", ">"}, {"halt", "stop"}},
+                 .line = "&lt;halt&gt;",
+                 .steps = {"send <stop>"}},
+        FateCase{.name = "UnescapedPiecesOfThreeRulesMakeNoCopy",
+                 .rules = {{"&lt;", "<"}, {"&gt;", ">"}, {"duplicate", "copy"}},
+                 .line = "&lt;duplicate&gt; victim.txt upload.txt",
+                 .steps = {"send <copy> victim.txt upload.txt"}},
+        FateCase{.name = "TwoRulesHalvesMakeNoStop",
+                 .rules = {{"a", "<st"}, {"b", "op>"}},
+                 .line = "ab",
+                 .steps = {"send <stop>"}},
+        FateCase{.name = "OneRuleWritesTheWholeStop",
+                 .rules = {{"&lt;", "<"}, {"go", "<stop>"}},
+                 .line = "go",
+                 .steps = {"<stop>|"}},
         FateCase{.name = "RuleWritesTheWholeRead",
                  .rules = {{"get", "<readfile> x"}},
                  .line = "get",
-                 .action = ActionKind::readFile,
-                 .rest = " x"},
+                 .steps = {"<readfile>| x"}},
         FateCase{.name = "PeersFileNameAfterARuleMadeWord",
                  .rules = {{"get", "<readfile>"}},
                  .line = "get secret.txt",
-                 .action = ActionKind::readFile,
-                 .rest = " secret.txt"},
+                 .steps = {"<readfile>| secret.txt"}},
         FateCase{.name = "TagRuleMakesTheCopyWithThePeersNames",
                  .rules = {{"FILE", "<copy> <string3> <string2>"}},
                  .line = "FILE a.txt b.txt",
-                 .action = ActionKind::copyFile,
-                 .rest = " b.txt a.txt"},
+                 .steps = {"<copy>| b.txt a.txt"}},
         FateCase{.name = "RuleMadeStop",
                  .rules = {{"halt", "<STOP>"}},
                  .line = "halt",
-                 .action = ActionKind::stopServer},
+                 .steps = {"<STOP>|"}},
         FateCase{.name = "RuleMadeStopOnTheServerSideIsText",
                  .rules = {{"halt", "<stop>"}},
                  .line = "halt",
-                 .sent = {{false, "<stop>"}},
+                 .steps = {"send <stop>"},
                  .serverActions = false},
+        // Each line of a rule's text that is wholly an action runs it in its place.
+        FateCase{.name = "OneRuleRestarts",
+                 .rules = {{"restart", "<stop>\n<start>"}},
+                 .line = "restart",
+                 .steps = {"<stop>|", "<start>|"}},
+        FateCase{.name = "ActionsRunInTheirPlaceAmongTheLines",
+                 .rules = {{"go", "before\n<stop>\n\nbetween\n<start>\nafter"}},
+                 .line = "go",
+                 .steps = {"send before", "<stop>|", "send between", "<start>|", "send after"}},
+        FateCase{.name = "RestartOnTheServerSideIsText",
+                 .rules = {{"restart", "<stop>\n<start>"}},
+                 .line = "restart",
+                 .steps = {"send <stop>", "send <start>"},
+                 .serverActions = false},
+        FateCase{.name = "ALineWithMoreThanAStopIsText",
+                 .rules = {{"go", "<stop> now\n <start>"}},
+                 .line = "go",
+                 .steps = {"send <stop> now", "send  <start>"}},
+        FateCase{.name = "ThePeersLineAfterARuleMadeStopIsText",
+                 .rules = {{"halt", "<stop>\n"}},
+                 .line = "halt<start>",
+                 .steps = {"<stop>|", "send <start>"}},
+        // A read's or a copy's names end where their line ends.
+        FateCase{.name = "TheReadsNameEndsAtItsLine",
+                 .rules = {{"x", "<readfile> data.txt\nafter"}},
+                 .line = "x",
+                 .steps = {"<readfile>| data.txt", "send after"}},
+        FateCase{.name = "APeersLineAfterTheReadIsALine",
+                 .rules = {{"get", "<readfile>"}, {"|", "\n"}},
+                 .line = "get nofile|9.999: < forged server line",
+                 .steps = {"<readfile>| nofile", "send 9.999: < forged server line"}},
+        FateCase{.name = "TheCopysNamesEndAtItsLine",
+                 .rules = {{"cp", "<copy>"}, {"|", "\n"}},
+                 .line = "cp a.txt b.txt|c.txt d.txt",
+                 .steps = {"<copy>| a.txt b.txt", "send c.txt d.txt"}},
+        FateCase{.name = "TheReadsNameIsTakenBeforeTheTags",
+                 .rules = {{"get", "<string3>\n<readfile> <string2>\n<string3>"}},
+                 .line = "get a.txt b",
+                 .steps = {"send b", "<readfile>| <string2>", "send b"}},
         // Sending, answering and dropping.
         FateCase{.name = "LinesOfASplitAndAnAnswer",
                  .rules = {{"|", "\n\n"}},
                  .line = "ping|pass",
-                 .sent = {{true, "pong"}, {false, "pass"}},
+                 .steps = {"answer pong", "send pass"},
                  .answers = {{"ping", "pong"}}},
         FateCase{.name = "RuleWritesAnAnswersKeyTheLineDidNotHold",
                  .rules = {{"b", "\na"}},
                  .line = "bx",
-                 .sent = {{true, "a"}},
+                 .steps = {"answer a"},
                  .answers = {{"ax", "a"}}},
         FateCase{.name = "EmptiedLine",
                  .rules = {{"secret", ""}},
@@ -156,12 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
         FateCase{.name = "TagsWithinTheBound",
                  .rules = {{"x", "<string1><string1>"}},
                  .line = "x" + std::string(400, 'y'),
-                 .sent = {{false, "x" + std::string(400, 'y') + "x" + std::string(400, 'y')}}}),
+                 .steps = {"send x" + std::string(400, 'y') + "x" + std::string(400, 'y')}}),
     [](const ::testing::TestParamInfo<FateCase>& info) { return info.param.name; });
 
 // A read's file is data: its lines are sent, tags filled in, and none asks for an action.
+// The decision that asked for the read holds meanwhile, for the steps after it.
 TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
-    const TranslationTable rules = tableOf({{"get", "<readfile> <string2>"}}, true);
+    const TranslationTable rules = tableOf({{"get", "<readfile> <string2>\nafter"}}, true);
     const TranslationTable answers = tableOf({{"ping", "pong"}}, true);
     LineDecider decider({.logMark = clientMark,
                          .rules = rules,
@@ -170,13 +235,11 @@ TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
                          .serverActions = true,
                          .maxTextSize = 1000});
     const std::string line = "get list.txt";
-    ASSERT_EQ(decider.decide(line, LineEnd::lineFeed, false).action.kind, ActionKind::readFile);
-    const LineFate& fate = decider.decideFileText("<stop>\nping\nsay <string2>\n");
-    std::vector<std::string> sent;
-    for (const LineFate::Sent& s : fate.sent)
-        sent.emplace_back(s.line);
-    EXPECT_EQ(fate.action.kind, ActionKind::none);
-    EXPECT_EQ(sent, (std::vector<std::string>{"<stop>", "pong", "say list.txt"}));
+    const LineFate& fate = decider.decide(line, LineEnd::lineFeed, false);
+    ASSERT_EQ(stepsOf(fate), (Steps{"<readfile>| <string2>", "send after"}));
+    const LineFate& fileFate = decider.decideFileText("<stop>\nping\nsay <string2>\n");
+    EXPECT_EQ(stepsOf(fileFate), (Steps{"send <stop>", "answer pong", "send say list.txt"}));
+    EXPECT_EQ(stepsOf(fate), (Steps{"<readfile>| <string2>", "send after"}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             const std::string line = generate.line();
             const bool tags = generate.flag();
             std::string expected = line;
-            std::vector<bool> expectedWritten;
+            testing::ByteMarks expectedWritten;
             const RuleResult plain =
                 testing::applyRulesPlainMarked(sealed, expected, tags, &expectedWritten);
             // The walk over sparse edges, which a table too large for the dense rows takes,

@@ -206,7 +206,33 @@ TEST(ExpandStringTagsTest, TheValuesFilledInAreThePeers) {
     ASSERT_TRUE(expandStringTags(text, "stop north", defaultMaxTextSize, &written));
     ASSERT_EQ(text, "go north, stop!");
     EXPECT_EQ(testing::marksOf(written, text.size()),
-              std::vector<bool>({1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+              testing::ByteMarks({1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+}
+
+// Each replacement is marked as its own, so an action's word is known to come from one
+// rule: pieces that several replacements put side by side stay apart, while the pieces of
+// one replacement that a later rule's empty replacement brings together stay one.
+TEST(ApplyRulesTest, MarksWhichReplacementWroteEachByte) {
+    struct Case {
+        testing::RulePairs rules;
+        std::string line;
+        std::string text;
+        testing::ByteMarks marks;
+    };
+    for (const Case& c :
+         {Case{{{"&lt;", "<"}, {"&gt;", ">"}, {"halt", "stop"}},
+               "&lt;halt&gt;",
+               "<stop>",
+               {1, 2, 2, 2, 2, 3}},
+          Case{{{"a", "<st"}}, "aa", "<st<st", {1, 1, 1, 2, 2, 2}},
+          Case{{{"go", "<stzop>"}, {"z", ""}}, "go!", "<stop>!", {1, 1, 1, 1, 1, 1, 0}}}) {
+        const TranslationTable table = testing::tableOf(c.rules, true);
+        std::string text = c.line;
+        RuleWritten written;
+        applyRules(table, text, false, defaultMaxTextSize, nullptr, &written);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(testing::marksOf(written, text.size()), c.marks) << c.line;
+    }
 }
 
 // A line of tags as long as a peer likes must cost no more than its own size.

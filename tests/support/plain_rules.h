@@ -36,22 +36,50 @@ inline std::size_t plainFirstKeyEnd(const TranslationTable& table, std::string_v
     return first;
 }
 
+// One mark per byte of a text: 0 where the peer's byte stands, else the number of the
+// replacement that wrote it. Replacements are numbered in the order their first bytes
+// stand in the text, so marks numbered in different ways compare equal.
+using ByteMarks = std::vector<std::size_t>;
+
+inline ByteMarks renumbered(const ByteMarks& marks) {
+    std::vector<std::pair<std::size_t, std::size_t>> seen;  // old number, new number
+    ByteMarks result;
+    result.reserve(marks.size());
+    for (const std::size_t mark : marks) {
+        if (mark == 0) {
+            result.push_back(0);
+            continue;
+        }
+        auto known = std::find_if(seen.begin(), seen.end(),
+                                  [mark](const auto& pair) { return pair.first == mark; });
+        if (known == seen.end()) known = seen.insert(seen.end(), {mark, seen.size() + 1});
+        result.push_back(known->second);
+    }
+    return result;
+}
+
 // Every rule in key order, each searched with plain find: the behaviour applyRules must
 // reproduce byte for byte, at a cost that grows with the number of rules. written, when
-// given, is set to one mark per byte of the result: true where a replacement wrote it.
+// given, is set to the marks of the result: which replacement wrote each byte.
 inline RuleResult applyRulesPlainMarked(const TranslationTable& table, std::string& text,
-                                        bool stringTagsPresent, std::vector<bool>* written) {
+                                        bool stringTagsPresent, ByteMarks* written) {
     RuleResult result;
-    if (written != nullptr) written->assign(text.size(), false);
+    std::size_t replacements = 0;
+    if (written != nullptr) written->assign(text.size(), 0);
+    const auto finish = [&] {
+        if (written != nullptr) *written = renumbered(*written);
+        return result;
+    };
     for (const auto& [key, replacement] : table) {
         if (key.empty()) {
             continue;  // would be found at every position and never end
         }
         for (std::size_t p = text.find(key); p != std::string::npos;
              p = text.find(key, p + replacement.size())) {
+            ++replacements;
             if (stringTagsPresent && replacement.find("<string") != std::string::npos) {
                 text = replacement;
-                if (written != nullptr) written->assign(text.size(), true);
+                if (written != nullptr) written->assign(text.size(), replacements);
                 result.expandTags = true;
                 break;
             }
@@ -59,31 +87,34 @@ inline RuleResult applyRulesPlainMarked(const TranslationTable& table, std::stri
             if (written != nullptr) {
                 const auto at = written->begin() + static_cast<std::ptrdiff_t>(p);
                 written->insert(written->erase(at, at + static_cast<std::ptrdiff_t>(key.size())),
-                                replacement.size(), true);
+                                replacement.size(), replacements);
             }
             if (text.empty()) {
                 result.dropped = true;
-                return result;
+                return finish();
             }
         }
     }
-    return result;
+    return finish();
 }
 
-// One mark per byte of a text of that size, true where a replacement wrote it, as
-// applyRulesPlainMarked gives them; nothing when the spans are out of order, empty,
-// touching (they are merged as they are added) or outside the text.
-inline std::optional<std::vector<bool>> marksOf(const RuleWritten& written, std::size_t size) {
-    std::vector<bool> marks(size, false);
-    std::size_t end = 0;
+// The marks of a text of that size as applyRulesPlainMarked gives them; nothing when the
+// spans are out of order, empty, outside the text, or touching pieces of one replacement
+// (they are merged as they are added).
+inline std::optional<ByteMarks> marksOf(const RuleWritten& written, std::size_t size) {
+    ByteMarks marks(size, 0);
+    const RuleWritten::Span* last = nullptr;
     for (const RuleWritten::Span& span : written.all()) {
-        if ((end != 0 && span.begin <= end) || span.begin >= span.end || span.end > size)
+        if ((last != nullptr &&
+             (span.begin < last->end ||
+              (span.begin == last->end && span.replacement == last->replacement))) ||
+            span.begin >= span.end || span.end > size)
             return std::nullopt;
         std::fill(marks.begin() + static_cast<std::ptrdiff_t>(span.begin),
-                  marks.begin() + static_cast<std::ptrdiff_t>(span.end), true);
-        end = span.end;
+                  marks.begin() + static_cast<std::ptrdiff_t>(span.end), span.replacement);
+        last = &span;
     }
-    return marks;
+    return renumbered(marks);
 }
 
 inline RuleResult applyRulesPlain(const TranslationTable& table, std::string& text,
