@@ -5,11 +5,11 @@
 
 #include "diag/debug_console.h"
 #include "diag/debug_echo.h"
+#include "relay/action_table.h"
 #include "relay/line_fate.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "relay/relay_settings.h"
-#include "relay/action_table.h"
 
 namespace varimux {
 
