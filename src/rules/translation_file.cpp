@@ -121,10 +121,10 @@ void TranslationLoader::warn(std::string text) {
     rules.warnings.push_back({lineNumber, std::move(text)});
 }
 
-TranslationRules TranslationLoader::finish() {
+TranslationRules TranslationLoader::finish(const KeyScannerFactory& makeScanner) {
     for (TranslationTable* table :
          {&rules.client2Server, &rules.server2Client, &rules.client2Client, &rules.server2Server}) {
-        table->seal();
+        table->seal(makeScanner);
     }
     return std::move(rules);
 }

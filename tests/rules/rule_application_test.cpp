@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/key_scanner_factory.h"
 #include "plain_rules.h"
 
 namespace varimux {
@@ -19,7 +20,7 @@ TranslationTable tableOf(const Rules& rules) {
     for (const auto& [key, replacement] : rules) {
         table.add(key, replacement);
     }
-    table.seal();
+    table.seal(hyperscanWherever());
     return table;
 }
 
@@ -116,7 +117,7 @@ TEST(ApplyRulesTest, ATextThatWouldPassItsBoundIsDropped) {
     TranslationTable table;
     for (char c = 'A'; c < 'Z'; ++c)
         table.add(std::string(1, c), std::string(2, c + 1));
-    table.seal();
+    table.seal(hyperscanWherever());
     struct Case {
         std::size_t bound;
         std::string line;

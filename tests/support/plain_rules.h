@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/key_scanner_factory.h"
 #include "rules/rule_application.h"
 #include "rules/translation_table.h"
 
@@ -14,14 +15,14 @@ namespace varimux::testing {
 
 using RulePairs = std::vector<std::pair<std::string, std::string>>;
 
-// A sealed table has the key scanner that lets lines and reads skip the rules; an
-// unsealed one walks every line through them.
+// A sealed table has the key scanner that lets lines and reads skip the rules, Hyperscan's
+// wherever it is at hand; an unsealed one walks every line through them.
 inline TranslationTable tableOf(const RulePairs& pairs, bool sealed) {
     TranslationTable table;
     for (const auto& [key, replacement] : pairs) {
         table.add(key, replacement);
     }
-    if (sealed) table.seal();
+    if (sealed) table.seal(hyperscanWherever());
     return table;
 }
 
