@@ -9,6 +9,7 @@
 #include "platform/system_error.h"
 #include "process/command_start.h"
 #include "relay/text_file.h"
+#include "rules/key_scanner.h"
 #include "rules/requested_action.h"
 #include "rules/text_utils.h"
 
@@ -31,9 +32,28 @@ std::size_t stringTagRules(const TranslationTable& table) {
     return count;
 }
 
-std::string relaySection(const char* name, const TranslationTable& table) {
-    return std::string(name) + ": " + ruleCount(table.size()) + ", " +
-           std::to_string(stringTagRules(table)) + " with string tags\n";
+// Which engine a run scans this table's keys with: the choice depends on the keys, and
+// Hyperscan's on the machine.
+std::string scanEngine(const TranslationTable& table) {
+    const KeyScanner* scanner = table.scanner();
+    if (table.empty() || scanner == nullptr) return {};
+    return scanner->engine() == KeyScannerEngine::hyperscan ? "; keys found by Hyperscan"
+                                                            : "; keys found by the automaton";
+}
+
+// The rules in the order they apply, every byte visible.
+std::string ruleList(const TranslationTable& table) {
+    std::string list;
+    for (const auto& [key, replacement] : table)
+        list += "  " + escaped(key) + " := " + escaped(replacement) + "\n";
+    return list;
+}
+
+std::string section(const char* name, const TranslationTable& table, bool relays, bool listRules) {
+    std::string shown = std::string(name) + ": " + ruleCount(table.size());
+    if (relays) shown += ", " + std::to_string(stringTagRules(table)) + " with string tags";
+    shown += scanEngine(table) + "\n";
+    return listRules ? shown + ruleList(table) : shown;
 }
 
 // A file an action reads that is not there now; one a string tag names is known only in a
@@ -73,12 +93,13 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 
 }  // namespace
 
-std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
+std::string checkSummary(const RunSettings& settings, const TranslationRules& rules,
+                         bool listRules) {
     std::string summary = "Translation file: " + settings.translationFile + "\n";
-    summary += relaySection("[Client2Server]", rules.client2Server);
-    summary += relaySection("[Server2Client]", rules.server2Client);
-    summary += "[Client2Client]: " + ruleCount(rules.client2Client.size()) + "\n";
-    summary += "[Server2Server]: " + ruleCount(rules.server2Server.size()) + "\n";
+    summary += section("[Client2Server]", rules.client2Server, true, listRules);
+    summary += section("[Server2Client]", rules.server2Client, true, listRules);
+    summary += section("[Client2Client]", rules.client2Client, false, listRules);
+    summary += section("[Server2Server]", rules.server2Server, false, listRules);
     summary += "Settings in force:\n";
     for (const Setting& setting : settingsTable()) {
         if (!setting.key.empty())
@@ -87,7 +108,8 @@ std::string checkSummary(const RunSettings& settings, const TranslationRules& ru
     return summary;
 }
 
-int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands) {
+int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands,
+                         bool listRules) {
     if (operands.size() > 1) {
         tellUser("--check takes one translation file, not " + std::to_string(operands.size()) +
                  ".");
@@ -101,7 +123,7 @@ int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& 
         tellUser(warning);
         warnings.push_back(warning);
     }
-    platform::writeAll(platform::standardOutput(), checkSummary(settings, rules));
+    platform::writeAll(platform::standardOutput(), checkSummary(settings, rules, listRules));
     return warnings.empty() ? exitNothingToWarn : exitWarned;
 }
 

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace varimux {
 
 // Decodes backslash escapes of a NUL-terminated buffer in place; returns the buffer.
 char* decodeEscapes(char* buffer);
+
+// A value of the file as it is used: text (already trimmed) with its escapes decoded, up
+// to the NUL that an escape such as \0 produces, where the value ends.
+struct DecodedValue {
+    std::string text;
+    bool endedAtNul = false;  // bytes after that NUL were dropped
+};
+DecodedValue decodeValue(std::string_view text);
+
+// text as the file's escapes would write it, so that a person sees every byte: control
+// bytes, a backslash, a blank at either end, bytes that are no UTF-8 and the characters
+// that show as nothing or as a blank (a no-break space, a zero-width space) are escaped.
+std::string escaped(std::string_view text);
 
 bool parseBool(std::string_view text);
 
