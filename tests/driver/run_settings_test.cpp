@@ -223,6 +223,14 @@ TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
         {{"--check", "--translate", "client"},
          R::usageError,
          "--check and --translate cannot be given together."},
+        {{"--list"}, R::usageError, "--list goes with --check."},
+        {{"--list", "prog"}, R::usageError, "--list goes with --check."},
+        {{"--translate", "client", "--list"},
+         R::usageError,
+         "--list goes with --check.",
+         {"client"}},
+        {{"--check", "--list=1"}, R::usageError, "the option --list takes no value."},
+        {{"--list", "--check", "x.ini"}, R::check, "", {"x.ini"}},
         {{"-h", "prog"}, R::help},
         {{"-ch"}, R::help},
         {{"-c", "--help"}, R::help},
@@ -250,6 +258,16 @@ TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
         EXPECT_EQ(settings.translationFile, c.translationFile) << words;
         // A mode's operands are no server's command line.
         EXPECT_EQ(settings.commandLine, "") << words;
+    }
+}
+
+TEST(ScanArguments, ListGoesWithTheCheckWhereverItStands) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--check", "--list"}, {"--list", "-t", "x.ini", "--check"}}) {
+        RunSettings settings;
+        const ArgumentScan scan = scanArguments(withProgramName(words), settings);
+        EXPECT_EQ(scan.request, ArgumentsRequest::check);
+        EXPECT_TRUE(scan.listRules);
     }
 }
 
