@@ -41,11 +41,20 @@ std::string scanEngine(const TranslationTable& table) {
                                                             : "; keys found by the automaton";
 }
 
-// The rules in the order they apply, every byte visible.
+// A rule's text with every byte visible, a blank at either end too: the file keeps one
+// there only as an escape.
+std::string visible(std::string_view text) {
+    std::string shown = escaped(text);
+    if (!shown.empty() && shown.front() == ' ') shown.replace(0, 1, "\\x20");
+    if (shown.size() > 1 && shown.back() == ' ') shown.replace(shown.size() - 1, 1, "\\x20");
+    return shown;
+}
+
+// The rules in the order they apply.
 std::string ruleList(const TranslationTable& table) {
     std::string list;
     for (const auto& [key, replacement] : table)
-        list += "  " + escaped(key) + " := " + escaped(replacement) + "\n";
+        list += "  " + visible(key) + " := " + visible(replacement) + "\n";
     return list;
 }
 

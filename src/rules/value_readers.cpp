@@ -149,8 +149,8 @@ void appendHex(std::string& shown, unsigned char byte) {
     shown += code;
 }
 
-// One byte below 0x80, at position at of a text of that size.
-void appendAscii(std::string& shown, char c, std::size_t at, std::size_t size) {
+// One byte below 0x80.
+void appendAscii(std::string& shown, char c) {
     switch (c) {
         case '\n':
             shown += "\\n";
@@ -164,11 +164,6 @@ void appendAscii(std::string& shown, char c, std::size_t at, std::size_t size) {
         case '\\':
             shown += "\\\\";
             return;
-        case ' ':
-            // The file trims a value's blanks: only an escape keeps one at either end.
-            if (at == 0 || at + 1 == size) return appendHex(shown, ' ');
-            shown += c;
-            return;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return appendHex(shown, c);
             shown += c;
@@ -181,7 +176,7 @@ std::string escaped(std::string_view text) {
     std::string shown;
     for (std::size_t at = 0; at < text.size();) {
         if (static_cast<unsigned char>(text[at]) < 0x80) {
-            appendAscii(shown, text[at], at, text.size());
+            appendAscii(shown, text[at]);
             ++at;
             continue;
         }

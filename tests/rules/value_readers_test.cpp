@@ -88,7 +88,6 @@ TEST(EscapedTest, ShowsEveryByteAPersonCannotSee) {
              Case{"plain words", "plain words"},
              Case{"a\tb\r\n\\", "a\\tb\\r\\n\\\\"},
              Case{"\x07\x7F"s + '\0', "\\x07\\x7F\\x00"},
-             Case{" inner blank ", "\\x20inner blank\\x20"},
              Case{"no\xC2\xA0"
                   "break",
                   "no\\xC2\\xA0break"},  // U+00A0
