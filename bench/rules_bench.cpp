@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/key_scanner_factory.h"
 #include "plain_rules.h"
 #include "rules/key_scanner.h"
 #include "rules/rule_application.h"
@@ -41,7 +40,7 @@ struct Workload {
             replacement += std::to_string(table.size());
             if (table.add(key, std::move(replacement))) keys.push_back(std::move(key));
         }
-        table.seal(engine == KeyScannerEngine::hyperscan ? hyperscanWherever()
+        table.seal(engine == KeyScannerEngine::hyperscan ? testing::hyperscanWherever()
                                                          : KeyScannerFactory());
         do {
             line.clear();
@@ -109,7 +108,7 @@ void sealTable(benchmark::State& state) {
     while (static_cast<std::int64_t>(table.size()) < state.range(0))
         table.add(randomWord(random, 5, 8), "R");
     for (auto _ : state) {
-        table.seal(hyperscan ? hyperscanWherever() : KeyScannerFactory());
+        table.seal(hyperscan ? testing::hyperscanWherever() : KeyScannerFactory());
         benchmark::DoNotOptimize(table.scanner());
     }
 }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sealed.add(key, replacement);
         unsealed.add(key, replacement);
     }
-    sealed.seal(varimux::hyperscanWherever());
+    sealed.seal(varimux::testing::hyperscanWherever());
     const std::string line = input.ConsumeRandomLengthString(512);
     checkScanners(sealed, line);
     if (!resultStaysSmall(sealed, line.size())) return 0;

@@ -10,8 +10,16 @@ namespace varimux {
 
 namespace {
 
-// Loaded once, and kept to the end of the process with what it gave out.
-const std::shared_ptr<const HyperscanFunctions>& hyperscan() {
+KeySetSize sizeOf(const KeyMatcher& matcher) {
+    KeySetSize size{matcher.ruleCount(), 0};
+    for (std::size_t i = 0; i < size.keys; ++i)
+        size.keyBytes += matcher.rule(i).key.size();
+    return size;
+}
+
+}  // namespace
+
+std::shared_ptr<const HyperscanFunctions> loadedHyperscan() {
     static const std::shared_ptr<const HyperscanFunctions> loaded =
         []() -> std::shared_ptr<const HyperscanFunctions> {
         if (hyperscanLibraryName == nullptr) return nullptr;
@@ -21,15 +29,6 @@ const std::shared_ptr<const HyperscanFunctions>& hyperscan() {
     }();
     return loaded;
 }
-
-KeySetSize sizeOf(const KeyMatcher& matcher) {
-    KeySetSize size{matcher.ruleCount(), 0};
-    for (std::size_t i = 0; i < size.keys; ++i)
-        size.keyBytes += matcher.rule(i).key.size();
-    return size;
-}
-
-}  // namespace
 
 KeyScannerEngine engineForKeys(KeySetSize size) {
     const bool compilesQuickly =
@@ -42,17 +41,7 @@ KeyScannerFactory runKeyScanners() {
     return [](const KeyMatcher& matcher) {
         if (engineForKeys(sizeOf(matcher)) == KeyScannerEngine::automaton)
             return std::make_unique<KeyScanner>(matcher);
-        return std::make_unique<KeyScanner>(matcher, hyperscan());
-    };
-}
-
-bool hyperscanAtHand() {
-    return hyperscan() != nullptr;
-}
-
-KeyScannerFactory hyperscanWherever() {
-    return [](const KeyMatcher& matcher) {
-        return std::make_unique<KeyScanner>(matcher, hyperscan());
+        return std::make_unique<KeyScanner>(matcher, loadedHyperscan());
     };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
+#include "rules/key_scanner.h"
 #include "rules/translation_table.h"
 
 namespace varimux {
@@ -14,10 +16,10 @@ struct KeySetSize {
 };
 
 // Past these, Hyperscan's compile would take a run's start from milliseconds to seconds:
-// on an x86-64 of 2024, 4,096 random keys of 5 to 8 bytes compile in about 50 ms, 16,384
-// in 0.4 s, 100,000 in 3 s and 260 MB, where the automaton builds 100,000 in 0.15 s and
-// 50 MB. Its scan of text without keys stays 3 to 17 times the automaton's speed, so
-// below these it pays.
+// measured on an x86-64 Linux machine, 4,096 random keys of 5 to 8 bytes compile in about 50 ms,
+// 16,384 in 0.4 s, 100,000 in 3 s and 260 MB, where the automaton builds 100,000 in 0.15 s and 50
+// MB. Its scan of text without keys stays 3 to 17 times the automaton's speed, so below these it
+// pays.
 inline constexpr KeySetSize mostKeysForHyperscan{4096, 65536};
 
 // The engine a table of that size gets where Hyperscan is at hand: Hyperscan for a set of
@@ -29,11 +31,8 @@ KeyScannerEngine engineForKeys(KeySetSize size);
 // rules never maps it; where it is missing or cannot run, the automaton scans.
 KeyScannerFactory runKeyScanners();
 
-// True when Hyperscan's library is loaded and runs on this processor; loads it.
-bool hyperscanAtHand();
-
-// Scanners with Hyperscan wherever it is at hand, whatever the keys: for comparing the two
-// engines.
-KeyScannerFactory hyperscanWherever();
+// Hyperscan's functions, its library loaded at the first call and kept to the end of the
+// process; null where it is missing or cannot run on this processor.
+std::shared_ptr<const HyperscanFunctions> loadedHyperscan();
 
 }  // namespace varimux

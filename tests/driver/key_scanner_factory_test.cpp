@@ -43,7 +43,7 @@ TEST(KeyScannerChoice, ARunsTablesGetTheEngineOfTheirSize) {
         for (std::size_t i = 0; i < keys; ++i)
             table.add("key" + std::to_string(i), "r");
         table.seal(runKeyScanners());
-        const bool fast = keys <= mostKeysForHyperscan.keys && hyperscanAtHand();
+        const bool fast = keys <= mostKeysForHyperscan.keys && loadedHyperscan() != nullptr;
         EXPECT_EQ(table.scanner()->engine(), fast ? hyperscan : automaton) << keys << " keys";
         EXPECT_TRUE(table.scanner()->holdsKey("a key7 here")) << keys << " keys";
     }

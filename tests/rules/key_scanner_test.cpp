@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/key_scanner_factory.h"
+#include "plain_rules.h"
 #include "rules/translation_table.h"
 
 namespace varimux {
@@ -24,14 +24,14 @@ TranslationTable sealedTable(const std::vector<std::string_view>& keys) {
     for (std::string_view key : keys) {
         table.add(std::string(key), "r");
     }
-    table.seal(hyperscanWherever());
+    table.seal(testing::hyperscanWherever());
     return table;
 }
 
 // The scanner of each engine the build has: Hyperscan's falls back to the automaton where
 // Hyperscan is not at hand.
 std::unique_ptr<KeyScanner> scannerWith(KeyScanner::Engine engine, const KeyMatcher& matcher) {
-    if (engine == KeyScanner::Engine::hyperscan) return hyperscanWherever()(matcher);
+    if (engine == KeyScanner::Engine::hyperscan) return testing::hyperscanWherever()(matcher);
     return std::make_unique<KeyScanner>(matcher);
 }
 
@@ -40,7 +40,7 @@ std::unique_ptr<KeyScanner> scannerWith(KeyScanner::Engine engine, const KeyMatc
 // cannot load it where it runs falls back to the automaton, right but several times slower.
 TEST(KeyScanner, ABuildForHyperscanLoadsItsLibrary) {
     const TranslationTable table = sealedTable({"key"});
-    EXPECT_TRUE(hyperscanAtHand());
+    EXPECT_TRUE(loadedHyperscan() != nullptr);
     EXPECT_EQ(table.scanner()->engine(), KeyScanner::Engine::hyperscan);
 }
 #endif
@@ -150,13 +150,13 @@ TEST(KeyScannerTest, ATableHasAScannerOnlyWhileSealed) {
     TranslationTable table;
     table.add("a", "b");
     EXPECT_EQ(table.scanner(), nullptr);
-    table.seal(hyperscanWherever());
+    table.seal(testing::hyperscanWherever());
     ASSERT_NE(table.scanner(), nullptr);
     EXPECT_TRUE(table.scanner()->holdsKey("xa"));
     // The scanner would not know the new key.
     table.add("c", "d");
     EXPECT_EQ(table.scanner(), nullptr);
-    table.seal(hyperscanWherever());
+    table.seal(testing::hyperscanWherever());
     EXPECT_TRUE(table.scanner()->holdsKey("xc"));
 }
 

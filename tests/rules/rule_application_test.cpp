@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/key_scanner_factory.h"
 #include "plain_rules.h"
 
 namespace varimux {
@@ -20,7 +19,7 @@ TranslationTable tableOf(const Rules& rules) {
     for (const auto& [key, replacement] : rules) {
         table.add(key, replacement);
     }
-    table.seal(hyperscanWherever());
+    table.seal(testing::hyperscanWherever());
     return table;
 }
 
@@ -117,7 +116,7 @@ TEST(ApplyRulesTest, ATextThatWouldPassItsBoundIsDropped) {
     TranslationTable table;
     for (char c = 'A'; c < 'Z'; ++c)
         table.add(std::string(1, c), std::string(2, c + 1));
-    table.seal(hyperscanWherever());
+    table.seal(testing::hyperscanWherever());
     struct Case {
         std::size_t bound;
         std::string line;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 namespace varimux::testing {
 
 using RulePairs = std::vector<std::pair<std::string, std::string>>;
+
+// Scanners with Hyperscan wherever it is at hand, whatever the keys, where a run would
+// choose by their number: for comparing the engines on every table.
+inline KeyScannerFactory hyperscanWherever() {
+    return [](const KeyMatcher& matcher) {
+        return std::make_unique<KeyScanner>(matcher, loadedHyperscan());
+    };
+}
 
 // A sealed table has the key scanner that lets lines and reads skip the rules, Hyperscan's
 // wherever it is at hand; an unsealed one walks every line through them.
