@@ -15,11 +15,11 @@ struct KeySetSize {
     std::size_t keyBytes = 0;
 };
 
-// Past these, Hyperscan's compile would take a run's start from milliseconds to seconds:
-// measured on an x86-64 Linux machine, 4,096 random keys of 5 to 8 bytes compile in about 50 ms,
-// 16,384 in 0.4 s, 100,000 in 3 s and 260 MB, where the automaton builds 100,000 in 0.15 s and 50
-// MB. Its scan of text without keys stays 3 to 17 times the automaton's speed, so below these it
-// pays.
+// Past these, Hyperscan's compile would take a run's start from milliseconds to seconds.
+// Measured on an x86-64 Linux machine: 4,096 random keys of 5 to 8 bytes compile in about
+// 50 ms, 16,384 in 0.4 s, 100,000 in 3 s and 260 MB, where the automaton builds 100,000
+// in 0.15 s and 50 MB. Below these its scan of text without keys, 3 to 17 times the
+// automaton's speed, pays for the compile.
 inline constexpr KeySetSize mostKeysForHyperscan{4096, 65536};
 
 // The engine a table of that size gets where Hyperscan is at hand: Hyperscan for a set of
