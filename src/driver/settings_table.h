@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
-#include "rules/value_readers.h"
+#include "rules/escaped_text.h"
 
 namespace varimux {
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "rules/escaped_text.h"
 #include "rules/tag_words.h"
 #include "rules/text_utils.h"
 #include "rules/value_readers.h"
