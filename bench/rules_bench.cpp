@@ -40,7 +40,8 @@ struct Workload {
             replacement += std::to_string(table.size());
             if (table.add(key, std::move(replacement))) keys.push_back(std::move(key));
         }
-        table.seal(engine);
+        table.seal(engine == KeyScannerEngine::hyperscan ? testing::hyperscanWherever()
+                                                         : KeyScannerFactory());
         do {
             line.clear();
             for (int i = 0; i < matches && !keys.empty(); ++i) {
@@ -98,6 +99,20 @@ void scanRead(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Sealing a table of random keys as a run's start does, by each engine: Hyperscan's compile
+// grows faster than the keys, which is why large tables get the automaton.
+void sealTable(benchmark::State& state) {
+    const bool hyperscan = state.range(1) == 1;
+    std::mt19937 random(42);
+    TranslationTable table;
+    while (static_cast<std::int64_t>(table.size()) < state.range(0))
+        table.add(randomWord(random, 5, 8), "R");
+    for (auto _ : state) {
+        table.seal(hyperscan ? testing::hyperscanWherever() : KeyScannerFactory());
+        benchmark::DoNotOptimize(table.scanner());
+    }
+}
+
 // Rules whose output dwarfs their input, so the figure is the speed of writing it: one rule
 // over a 250,000-byte line, and a chain of three that grows one byte 250, 250 and 240
 // times. Both build 15,000,000 bytes; the marks of what the rules wrote are kept, as the
@@ -149,9 +164,10 @@ void randomKeyArguments(benchmark::internal::Benchmark* b) {
     }
 }
 
+// Up to the most keys Hyperscan is chosen for, and past it.
 void scanArguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rules", "hyperscan"});
-    for (int rules : {10, 1000}) {
+    for (int rules : {10, 1000, 4096, 16384}) {
         for (int hyperscan : {1, 0}) {
             b->Args({rules, hyperscan});
         }
@@ -173,6 +189,7 @@ BENCHMARK_CAPTURE(buildLongOutput, oneRuleOver250000Bytes, oneRuleOverALongLine)
 BENCHMARK_CAPTURE(buildLongOutput, threeRuleChainFromOneByte, threeRulesFromOneByte)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanRead)->Name("firstKeyEndOver64KiBRead")->Apply(scanArguments);
+BENCHMARK(sealTable)->Apply(scanArguments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varimux

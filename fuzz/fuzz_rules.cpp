@@ -45,7 +45,7 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
     }
     // The sealed table's own scanner is Hyperscan's where the build has it; compiling a
     // database is most of an input's time, so it is not compiled twice.
-    const varimux::KeyScanner automaton(*table.matcher(), varimux::KeyScanner::Engine::automaton);
+    const varimux::KeyScanner automaton(*table.matcher());
     for (const varimux::KeyScanner* scanner : {table.scanner(), &automaton}) {
         if (scanner->firstKeyEnd(line) != expected) std::abort();
         if (scanner->holdsKey(line) != (expected != std::string_view::npos)) std::abort();
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sealed.add(key, replacement);
         unsealed.add(key, replacement);
     }
-    sealed.seal();
+    sealed.seal(varimux::testing::hyperscanWherever());
     const std::string line = input.ConsumeRandomLengthString(512);
     checkScanners(sealed, line);
     if (!resultStaysSmall(sealed, line.size())) return 0;

@@ -44,6 +44,10 @@ class Scanner {
                 result.operands.push_back(word);
             }
         }
+        if (result.listRules && (result.request == ArgumentsRequest::run ||
+                                 result.request == ArgumentsRequest::translate)) {
+            usageError("--list goes with --check.");
+        }
         if (result.request == ArgumentsRequest::run && !settings.commandWords.empty()) {
             settings.commandLine = ServerCommand::fromWords(settings.commandWords).text();
             settings.given.push_back(
@@ -80,10 +84,15 @@ class Scanner {
         const auto mode = std::find_if(std::begin(modes), std::end(modes),
                                        [&](const auto& m) { return m.first == name; });
         const bool isMode = mode != std::end(modes);
-        if (!setting && !isMode) return unknown(spelling);
-        if (glued && (isMode || setting->valueName.empty()))
+        const bool isList = name == "list";
+        if (!setting && !isMode && !isList) return unknown(spelling);
+        if (glued && (isMode || isList || setting->valueName.empty()))
             return usageError("the option " + spelling + " takes no value.");
         if (isMode) return ask(mode->second, spelling);
+        if (isList) {
+            result.listRules = true;
+            return;
+        }
         if (setting->valueName.empty()) return give(*setting, spelling, std::nullopt);
         give(*setting, spelling, glued ? glued : nextWord(spelling));
     }

@@ -15,6 +15,8 @@ struct ArgumentScan {
     std::string problem;  // a usage error's sentence
     // For --check, --translate and --show: the words that are no options, in order.
     std::vector<std::string> operands;
+    // --list: the check lists every rule.
+    bool listRules = false;
 };
 
 // Reads Varimux's options as getopt does: "-t file", "-tfile", "--rules file" and

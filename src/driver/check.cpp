@@ -10,6 +10,7 @@
 #include "process/command_start.h"
 #include "relay/action_table.h"
 #include "relay/text_file.h"
+#include "rules/key_scanner.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -31,9 +32,37 @@ std::size_t stringTagRules(const TranslationTable& table) {
     return count;
 }
 
-std::string relaySection(const char* name, const TranslationTable& table) {
-    return std::string(name) + ": " + ruleCount(table.size()) + ", " +
-           std::to_string(stringTagRules(table)) + " with string tags\n";
+// Which engine a run scans this table's keys with: the choice depends on the keys, and
+// Hyperscan's on the machine.
+std::string scanEngine(const TranslationTable& table) {
+    const KeyScanner* scanner = table.scanner();
+    if (table.empty() || scanner == nullptr) return {};
+    return scanner->engine() == KeyScannerEngine::hyperscan ? "; keys found by Hyperscan"
+                                                            : "; keys found by the automaton";
+}
+
+// A rule's text with every byte visible, a blank at either end too: the file keeps one
+// there only as an escape.
+std::string visible(std::string_view text) {
+    std::string shown = escaped(text);
+    if (!shown.empty() && shown.front() == ' ') shown.replace(0, 1, "\\x20");
+    if (shown.size() > 1 && shown.back() == ' ') shown.replace(shown.size() - 1, 1, "\\x20");
+    return shown;
+}
+
+// The rules in the order they apply.
+std::string ruleList(const TranslationTable& table) {
+    std::string list;
+    for (const auto& [key, replacement] : table)
+        list += "  " + visible(key) + " := " + visible(replacement) + "\n";
+    return list;
+}
+
+std::string section(const char* name, const TranslationTable& table, bool relays, bool listRules) {
+    std::string shown = std::string(name) + ": " + ruleCount(table.size());
+    if (relays) shown += ", " + std::to_string(stringTagRules(table)) + " with string tags";
+    shown += scanEngine(table) + "\n";
+    return listRules ? shown + ruleList(table) : shown;
 }
 
 // A file an action reads that is not there now; one a string tag names is known only in a
@@ -107,12 +136,13 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 
 }  // namespace
 
-std::string checkSummary(const RunSettings& settings, const TranslationRules& rules) {
+std::string checkSummary(const RunSettings& settings, const TranslationRules& rules,
+                         bool listRules) {
     std::string summary = "Translation file: " + settings.translationFile + "\n";
-    summary += relaySection("[Client2Server]", rules.client2Server);
-    summary += relaySection("[Server2Client]", rules.server2Client);
-    summary += "[Client2Client]: " + ruleCount(rules.client2Client.size()) + "\n";
-    summary += "[Server2Server]: " + ruleCount(rules.server2Server.size()) + "\n";
+    summary += section("[Client2Server]", rules.client2Server, true, listRules);
+    summary += section("[Server2Client]", rules.server2Client, true, listRules);
+    summary += section("[Client2Client]", rules.client2Client, false, listRules);
+    summary += section("[Server2Server]", rules.server2Server, false, listRules);
     const std::string actions = actionRows("[Client2Server]", rules.client2Server, true) +
                                 actionRows("[Server2Client]", rules.server2Client, false);
     if (!actions.empty()) summary += "Rule actions:\n" + actions;
@@ -124,7 +154,8 @@ std::string checkSummary(const RunSettings& settings, const TranslationRules& ru
     return summary;
 }
 
-int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands) {
+int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& operands,
+                         bool listRules) {
     if (operands.size() > 1) {
         tellUser("--check takes one translation file, not " + std::to_string(operands.size()) +
                  ".");
@@ -138,7 +169,7 @@ int checkTranslationFile(RunSettings& settings, const std::vector<std::string>& 
         tellUser(warning);
         warnings.push_back(warning);
     }
-    platform::writeAll(platform::standardOutput(), checkSummary(settings, rules));
+    platform::writeAll(platform::standardOutput(), checkSummary(settings, rules, listRules));
     return warnings.empty() ? exitNothingToWarn : exitWarned;
 }
 

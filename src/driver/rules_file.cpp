@@ -1,6 +1,7 @@
 #include "driver/rules_file.h"
 
 #include "diag/tell_user.h"
+#include "driver/key_scanner_factory.h"
 #include "driver/warnings.h"
 #include "platform/system_error.h"
 #include "relay/text_file.h"
@@ -22,7 +23,7 @@ TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMiss
     while (file.readLine(line, translationLineReadLimit) != TextFile::Read::ended &&
            loader.takeLine(line)) {
     }
-    return loader.finish();
+    return loader.finish(runKeyScanners());
 }
 
 std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRules& rules,

@@ -1,7 +1,8 @@
 #include "driver/settings_table.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <climits>
 
 #include "process/priorities.h"
 #include "rules/text_utils.h"
@@ -39,6 +40,38 @@ std::string readMilliseconds(std::chrono::milliseconds& field, std::string_view 
     }
     return std::string(key) + " takes a number of milliseconds" + (leastMs > 0 ? " above 0" : "") +
            ", not " + quoted(value) + "; the setting is ignored";
+}
+
+// What a Debug value other than 0 to 3 does, read as the mask it is: each of the two low
+// bits shows one side's output; the lines as received are shown only for exactly 1 or 2.
+std::string debugMeaning(int debug) {
+    const bool clientSide = (debug & 1) != 0;
+    const bool serverSide = (debug & 2) != 0;
+    if (clientSide && serverSide) return "which shows what 3 shows";
+    if (clientSide)
+        return "which shows the lines written to the client, without the lines as "
+               "received that 1 adds";
+    if (serverSide)
+        return "which shows the lines written to the server, without the lines as "
+               "received that 2 adds";
+    return "which opens the debug console for Varimux's events alone";
+}
+
+// The most bytes a translated line may be set to grow to.
+constexpr std::size_t mostTextSize = INT_MAX;
+
+std::string readTextSize(RunSettings& s, const std::string& v) {
+    if (!isDecimalNumber(v) || parseWholeNumber(v) == 0) {
+        return "MaxTextSize takes a number of bytes above 0, not " + quoted(v) +
+               "; the setting is ignored";
+    }
+    unsigned long long size = 0;
+    const bool fits = std::from_chars(v.data(), v.data() + v.size(), size).ec == std::errc() &&
+                      size <= mostTextSize;
+    s.maxTextSize = fits ? static_cast<std::size_t>(size) : mostTextSize;
+    if (fits) return {};
+    return "MaxTextSize takes at most " + std::to_string(mostTextSize) + " bytes, not " +
+           quoted(v) + "; it counts as " + std::to_string(mostTextSize);
 }
 
 std::string showMilliseconds(std::chrono::milliseconds field) {
@@ -85,8 +118,10 @@ const std::array<Setting, 16> table = {{
      [](RunSettings& s, const std::string& v) {
          s.debug = parseWholeNumber(v);
          if (isDecimalNumber(v) && s.debug <= 3) return std::string();
-         return "Debug takes 0, 1, 2 or 3, not " + quoted(v) + "; it counts as " +
-                std::to_string(s.debug);
+         std::string doubt = "Debug takes 0, 1, 2 or 3, not " + quoted(v) + "; it counts as " +
+                             std::to_string(s.debug);
+         if (s.debug < 0 || s.debug > 3) doubt += ", " + debugMeaning(s.debug);
+         return doubt;
      },
      [](const RunSettings& s) { return std::to_string(s.debug); }},
     {'l', "log", "Log", "file", "", "append a log of every line and event to this file", "",
@@ -167,16 +202,7 @@ const std::array<Setting, 16> table = {{
          return "ServerStderr takes pipe or own, not " + quoted(v) + "; it counts as pipe";
      },
      [](const RunSettings& s) { return std::string(s.serverStderrOwn ? "own" : "pipe"); }},
-    {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to",
-     [](RunSettings& s, const std::string& v) {
-         const int size = parseWholeNumber(v);
-         if (isDecimalNumber(v) && size > 0) {
-             s.maxTextSize = static_cast<std::size_t>(size);
-             return std::string();
-         }
-         return "MaxTextSize takes a number of bytes above 0, not " + quoted(v) +
-                "; the setting is ignored";
-     },
+    {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to", readTextSize,
      [](const RunSettings& s) { return std::to_string(s.maxTextSize); }},
     {0, "", "CommandLine", "", "", "", "the server's command line, in place of the arguments'",
      [](RunSettings& s, const std::string& v) {
@@ -218,35 +244,6 @@ const Setting* settingWithKey(std::string_view key) {
 
 const Setting& commandLineSetting() {
     return table.back();
-}
-
-std::string escaped(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        switch (c) {
-            case '\n':
-                shown += "\\n";
-                break;
-            case '\r':
-                shown += "\\r";
-                break;
-            case '\t':
-                shown += "\\t";
-                break;
-            case '\\':
-                shown += "\\\\";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    char code[5];
-                    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
-                    shown += code;
-                } else {
-                    shown += c;
-                }
-        }
-    }
-    return shown;
 }
 
 }  // namespace varimux

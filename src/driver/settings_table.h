@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
+#include "rules/escaped_text.h"
 
 namespace varimux {
 
@@ -36,8 +37,5 @@ const Setting* settingWithKey(std::string_view key);
 
 // The row of the server's command line, which the words after the options give.
 const Setting& commandLineSetting();
-
-// A setting's text with its control bytes written as the file's escapes would.
-std::string escaped(std::string_view text);
 
 }  // namespace varimux

@@ -27,7 +27,7 @@ int answerWithoutRunning(const ArgumentScan& scan, RunSettings& settings) {
             platform::writeAll(platform::standardOutput(), "varimux " VARIMUX_VERSION "\n");
             return exitOk;
         case ArgumentsRequest::check:
-            return checkTranslationFile(settings, scan.operands);
+            return checkTranslationFile(settings, scan.operands, scan.listRules);
         case ArgumentsRequest::translate:
             return translateLines(settings, scan.operands);
         case ArgumentsRequest::show:

@@ -78,7 +78,7 @@ std::string helpText() {
     }
     return "Usage: varimux [options] [--] <server command line>\n"
            "       varimux -h | --help | --version\n"
-           "       varimux --check [options] [file]\n"
+           "       varimux --check [--list] [options] [file]\n"
            "       varimux --translate [options] client|server [file]\n"
            "       varimux --show logfile\n"
            "\n"
@@ -94,10 +94,12 @@ std::string helpText() {
            "dash comes after --.\n"
            "\n"
            "--check loads the translation file (default Varimux.ini) as a run would and tells\n"
-           "its warnings and what it sets up. --translate reads lines on standard input and\n"
-           "shows, for each, what Varimux would do with it coming from the client or the\n"
-           "server: the rules that fire, the lines sent and to which side, a drop or an action\n"
-           "(shown, not run). Neither starts a server.\n"
+           "its warnings (a word such as <strin> that is no tag or action word among them)\n"
+           "and what it sets up, with the engine that finds each section's keys; --list adds\n"
+           "every rule, bytes that cannot be seen written as escapes. --translate reads lines\n"
+           "on standard input and shows, for each, what Varimux would do with it coming from\n"
+           "the client or the server: the rules that fire, the lines sent and to which side,\n"
+           "a drop or an action (shown, not run). Neither starts a server.\n"
            "\n"
            "--show prints a log as a conversation, the client's lines beside the server's,\n"
            "each with its time and, where it answers the other side, how long that took.\n"
@@ -110,7 +112,9 @@ std::string helpText() {
            "\n"
            "Exit status: the server's when it has ended, whoever closed first; 128 + n\n"
            "after a signal n ended the run; 0 when the server was let go; 1 when it could\n"
-           "not start or --show's log cannot be read; 2 for a usage error. See varimux(1).\n";
+           "not start or --show's log cannot be read; 2 for a usage error. --check: 0 when\n"
+           "there is nothing to warn about, 1 with warnings, 2 when the file cannot be read.\n"
+           "See varimux(1).\n";
 }
 
 }  // namespace varimux

@@ -4,7 +4,7 @@ namespace varimux::platform {
 
 // A library loaded while the program runs, for what only some runs use: the others never
 // pay for finding, mapping and relocating it. Once loaded it stays to the end of the
-// process, so what it gave out stays valid. Only systems whose builds load one have it.
+// process, so what it gave out stays valid.
 class SharedLibrary {
   public:
     // Not loaded when the system cannot find or load the library by that name.

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "rules/key_matcher.h"
@@ -12,11 +14,26 @@ struct hs_database;
 
 namespace varimux {
 
-// Tells whether, and where first, any key of a table occurs in a text: one line or a whole
-// read of many lines. With Hyperscan one SIMD scan answers, so a text without keys costs
-// a fraction of the automaton's walk; without it (builds for other systems, a processor
-// Hyperscan cannot serve, a key set it cannot compile) the automaton answers, with the
-// same results.
+// Hyperscan's functions, found by name in its library. The rules load no library: whoever
+// loaded it hands over its lookup, and the library stays loaded while any scanner lives.
+struct HyperscanFunctions;
+
+// A loaded library's function of that name, or null when it has none.
+using SymbolLookup = std::function<void*(const char* name)>;
+
+// The library of the version 5 interface the scanner is written against; null in builds
+// without Hyperscan.
+extern const char* const hyperscanLibraryName;
+
+// Null when the library lacks a function Hyperscan needs, when this processor cannot run
+// it (it needs SSSE3 at least), or in builds without Hyperscan.
+std::shared_ptr<const HyperscanFunctions> findHyperscan(const SymbolLookup& symbol);
+
+// Tells whether any key of a table occurs in a text: one line or a whole read of many
+// lines. With Hyperscan one SIMD scan answers, so a text without keys costs a fraction of
+// the automaton's walk; without it (builds for other systems, a processor Hyperscan cannot
+// serve, a key set it cannot or should not compile) the automaton answers, with the same
+// results.
 //
 // The scan sees the bytes as given: a caller whose lines later lose bytes (CR) must scan
 // the lines as they will be, since a key can span a dropped byte. A key holding LF can
@@ -28,16 +45,13 @@ class KeyScanner {
   public:
     using Engine = KeyScannerEngine;
 
-    // Takes the keys of matcher, which must outlive the scanner. Hyperscan is used when
-    // preferred and available.
-    explicit KeyScanner(const KeyMatcher& matcher, Engine preferred = Engine::hyperscan);
+    // Scans with the automaton over the keys of matcher, which must outlive the scanner.
+    explicit KeyScanner(const KeyMatcher& matcher);
+    // Scans with Hyperscan where it compiles these keys, with the automaton otherwise.
+    KeyScanner(const KeyMatcher& matcher, std::shared_ptr<const HyperscanFunctions> hyperscan);
     ~KeyScanner();
     KeyScanner(const KeyScanner&) = delete;
     KeyScanner& operator=(const KeyScanner&) = delete;
-
-    // The engine that scans on this machine when Hyperscan is preferred and the keys
-    // compile: Hyperscan where the build has it and the processor can run it.
-    static Engine machineEngine();
 
     Engine engine() const { return database != nullptr ? Engine::hyperscan : Engine::automaton; }
 
@@ -54,9 +68,10 @@ class KeyScanner {
 
   private:
     const KeyMatcher& matcher;
+    // Builds without Hyperscan keep neither.
+    [[maybe_unused]] std::shared_ptr<const HyperscanFunctions> hyperscan;
     hs_database* database = nullptr;
-    // Tells the per-thread scratch which databases it fits; builds without Hyperscan keep
-    // no scratch.
+    // Tells the per-thread scratch which databases it fits.
     [[maybe_unused]] std::uint64_t serial = 0;
 };
 

@@ -4,13 +4,18 @@
 
 namespace varimux {
 
-KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine) : matcher(matcher) {}
+const char* const hyperscanLibraryName = nullptr;
+
+std::shared_ptr<const HyperscanFunctions> findHyperscan(const SymbolLookup&) {
+    return nullptr;
+}
+
+KeyScanner::KeyScanner(const KeyMatcher& matcher) : matcher(matcher) {}
+
+KeyScanner::KeyScanner(const KeyMatcher& matcher, std::shared_ptr<const HyperscanFunctions>)
+    : KeyScanner(matcher) {}
 
 KeyScanner::~KeyScanner() = default;
-
-KeyScanner::Engine KeyScanner::machineEngine() {
-    return Engine::automaton;
-}
 
 bool KeyScanner::holdsKey(std::string_view text) const {
     return matcher.firstKeyEnd(text) != std::string_view::npos;

@@ -1,5 +1,6 @@
 // The scanner of builds with Hyperscan: one literal database over the keys, and the
 // automaton for whatever Hyperscan cannot do, a system without its library included.
+// Hyperscan's functions come from a library the driver loaded and looked up.
 
 #include <hs/hs.h>
 
@@ -10,22 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/shared_library.h"
 #include "rules/key_scanner.h"
 
 namespace varimux {
 
-namespace {
-
-constexpr std::size_t npos = std::string_view::npos;
-
-// hs_scan takes the length as an unsigned int.
-constexpr std::size_t longestScan = std::numeric_limits<unsigned int>::max();
-
-// Hyperscan's functions, from its library loaded when the first table with keys is
-// sealed: a run without rules never maps its megabytes, nor the C++ runtime it brings.
-struct Hyperscan {
-    decltype(&hs_valid_platform) validPlatform;
+struct HyperscanFunctions {
     decltype(&hs_compile_lit_multi) compileLiterals;
     decltype(&hs_free_compile_error) freeCompileError;
     decltype(&hs_free_database) freeDatabase;
@@ -34,30 +24,19 @@ struct Hyperscan {
     decltype(&hs_scan) scan;
 };
 
+const char* const hyperscanLibraryName = VARIMUX_HS_LIBRARY_NAME;
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// hs_scan takes the length as an unsigned int.
+constexpr std::size_t longestScan = std::numeric_limits<unsigned int>::max();
+
 template <typename Function>
-bool find(const platform::SharedLibrary& library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(library.symbol(name));
+bool find(const SymbolLookup& symbol, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(symbol(name));
     return function != nullptr;
-}
-
-std::optional<Hyperscan> loadHyperscan() {
-    const platform::SharedLibrary library = platform::SharedLibrary::load(VARIMUX_HS_LIBRARY_NAME);
-    Hyperscan api{};
-    if (library && find(library, "hs_valid_platform", api.validPlatform) &&
-        find(library, "hs_compile_lit_multi", api.compileLiterals) &&
-        find(library, "hs_free_compile_error", api.freeCompileError) &&
-        find(library, "hs_free_database", api.freeDatabase) &&
-        find(library, "hs_alloc_scratch", api.allocScratch) &&
-        find(library, "hs_free_scratch", api.freeScratch) && find(library, "hs_scan", api.scan)) {
-        return api;
-    }
-    return std::nullopt;
-}
-
-// Null where the library is missing or incomplete; asked only once a scanner has keys.
-const Hyperscan* hyperscan() {
-    static const std::optional<Hyperscan> loaded = loadHyperscan();
-    return loaded ? &*loaded : nullptr;
 }
 
 // Serials tell databases apart where addresses cannot: a new database may take a freed
@@ -72,19 +51,23 @@ class ThreadScratch {
     ThreadScratch(const ThreadScratch&) = delete;
     ThreadScratch& operator=(const ThreadScratch&) = delete;
     ~ThreadScratch() {
-        if (space != nullptr) hyperscan()->freeScratch(space);
+        if (space != nullptr) library->freeScratch(space);
     }
 
     // Null when the space cannot be had.
-    hs_scratch_t* fitting(const hs_database_t* database, std::uint64_t serial) {
+    hs_scratch_t* fitting(const std::shared_ptr<const HyperscanFunctions>& hyperscan,
+                          const hs_database_t* database, std::uint64_t serial) {
         if (std::find(fitted.begin(), fitted.end(), serial) != fitted.end()) return space;
-        if (hyperscan()->allocScratch(database, &space) != HS_SUCCESS) return nullptr;
+        // Kept for freeing the space at the thread's end, when the scanners may be gone.
+        if (library == nullptr) library = hyperscan;
+        if (hyperscan->allocScratch(database, &space) != HS_SUCCESS) return nullptr;
         fitted[nextSlot] = serial;
         nextSlot = (nextSlot + 1) % fitted.size();
         return space;
     }
 
   private:
+    std::shared_ptr<const HyperscanFunctions> library;
     hs_scratch_t* space = nullptr;
     std::array<std::uint64_t, 4> fitted{};
     std::size_t nextSlot = 0;
@@ -100,16 +83,17 @@ int stopAtFirstMatch(unsigned int, unsigned long long, unsigned long long to, un
 
 // The end of one key occurrence, whichever Hyperscan meets first; npos when no key
 // occurs; nothing when Hyperscan could not scan.
-std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64_t serial,
+std::optional<std::size_t> someKeyEnd(const std::shared_ptr<const HyperscanFunctions>& hyperscan,
+                                      const hs_database_t* database, std::uint64_t serial,
                                       std::string_view text) {
     // Keys are never empty; and an empty text may come without an address.
     if (text.empty()) return npos;
     if (text.size() > longestScan) return std::nullopt;
-    hs_scratch_t* scratch = threadScratch.fitting(database, serial);
+    hs_scratch_t* scratch = threadScratch.fitting(hyperscan, database, serial);
     if (scratch == nullptr) return std::nullopt;
     unsigned long long end = 0;
-    switch (hyperscan()->scan(database, text.data(), static_cast<unsigned int>(text.size()), 0,
-                              scratch, stopAtFirstMatch, &end)) {
+    switch (hyperscan->scan(database, text.data(), static_cast<unsigned int>(text.size()), 0,
+                            scratch, stopAtFirstMatch, &end)) {
         case HS_SUCCESS:
             return npos;
         case HS_SCAN_TERMINATED:
@@ -120,7 +104,7 @@ std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64
 }
 
 // Null when Hyperscan cannot serve these keys.
-hs_database_t* compileKeys(const KeyMatcher& matcher) {
+hs_database_t* compileKeys(const HyperscanFunctions& hyperscan, const KeyMatcher& matcher) {
     const std::size_t count = matcher.ruleCount();
     if (count == 0 || count > std::numeric_limits<unsigned int>::max()) return nullptr;
     std::vector<const char*> keys(count);
@@ -136,10 +120,10 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
     hs_database_t* database = nullptr;
     hs_compile_error_t* error = nullptr;
     // Literals, not expressions: keys may hold any byte, NUL and regex syntax included.
-    if (hyperscan()->compileLiterals(keys.data(), flags.data(), ids.data(), lengths.data(),
-                                     static_cast<unsigned int>(count), HS_MODE_BLOCK, nullptr,
-                                     &database, &error) != HS_SUCCESS) {
-        hyperscan()->freeCompileError(error);
+    if (hyperscan.compileLiterals(keys.data(), flags.data(), ids.data(), lengths.data(),
+                                  static_cast<unsigned int>(count), HS_MODE_BLOCK, nullptr,
+                                  &database, &error) != HS_SUCCESS) {
+        hyperscan.freeCompileError(error);
         return nullptr;
     }
     return database;
@@ -147,37 +131,49 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
 
 }  // namespace
 
-KeyScanner::Engine KeyScanner::machineEngine() {
+std::shared_ptr<const HyperscanFunctions> findHyperscan(const SymbolLookup& symbol) {
+    HyperscanFunctions functions{};
+    decltype(&hs_valid_platform) validPlatform = nullptr;
     // Hyperscan needs SSSE3 at least, which it checks itself.
-    static const Engine engine =
-        hyperscan() != nullptr && hyperscan()->validPlatform() == HS_SUCCESS ? Engine::hyperscan
-                                                                             : Engine::automaton;
-    return engine;
+    if (find(symbol, "hs_valid_platform", validPlatform) && validPlatform() == HS_SUCCESS &&
+        find(symbol, "hs_compile_lit_multi", functions.compileLiterals) &&
+        find(symbol, "hs_free_compile_error", functions.freeCompileError) &&
+        find(symbol, "hs_free_database", functions.freeDatabase) &&
+        find(symbol, "hs_alloc_scratch", functions.allocScratch) &&
+        find(symbol, "hs_free_scratch", functions.freeScratch) &&
+        find(symbol, "hs_scan", functions.scan)) {
+        return std::make_shared<const HyperscanFunctions>(functions);
+    }
+    return nullptr;
 }
 
-KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine preferred) : matcher(matcher) {
-    // A table without keys has nothing to scan for, and no cause to load the library.
-    if (preferred == Engine::hyperscan && matcher.ruleCount() > 0 &&
-        machineEngine() == Engine::hyperscan) {
-        database = compileKeys(matcher);
-        serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
-    }
+KeyScanner::KeyScanner(const KeyMatcher& matcher) : matcher(matcher) {}
+
+KeyScanner::KeyScanner(const KeyMatcher& matcher,
+                       std::shared_ptr<const HyperscanFunctions> hyperscan)
+    : matcher(matcher) {
+    // A table without keys has nothing to scan for.
+    if (hyperscan == nullptr || matcher.ruleCount() == 0) return;
+    database = compileKeys(*hyperscan, matcher);
+    if (database == nullptr) return;
+    this->hyperscan = std::move(hyperscan);
+    serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
 }
 
 KeyScanner::~KeyScanner() {
-    if (database != nullptr) hyperscan()->freeDatabase(database);
+    if (database != nullptr) hyperscan->freeDatabase(database);
 }
 
 bool KeyScanner::holdsKey(std::string_view text) const {
     if (database != nullptr) {
-        if (const auto end = someKeyEnd(database, serial, text)) return *end != npos;
+        if (const auto end = someKeyEnd(hyperscan, database, serial, text)) return *end != npos;
     }
     return matcher.firstKeyEnd(text) != npos;
 }
 
 bool KeyScanner::provesKeyless(std::string_view text) const {
     if (database == nullptr) return false;
-    const auto end = someKeyEnd(database, serial, text);
+    const auto end = someKeyEnd(hyperscan, database, serial, text);
     return end && *end == npos;
 }
 
@@ -188,7 +184,7 @@ std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
     // inside it. With matches reported in order, that is one more scan.
     std::size_t first = npos;
     for (std::string_view rest = text;;) {
-        const auto end = someKeyEnd(database, serial, rest);
+        const auto end = someKeyEnd(hyperscan, database, serial, rest);
         if (!end) return matcher.firstKeyEnd(text);
         if (*end == npos) return first;
         first = *end;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "rules/escaped_text.h"
+#include "rules/tag_words.h"
 #include "rules/text_utils.h"
 #include "rules/value_readers.h"
 
@@ -14,13 +16,6 @@ namespace {
 constexpr std::size_t lineBufferSize = 512;
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-std::string decodedValue(std::string_view text) {
-    std::string value = trim(text);
-    decodeEscapes(value.data());
-    value.resize(std::strlen(value.c_str()));
-    return value;
-}
 
 }  // namespace
 
@@ -85,7 +80,12 @@ void TranslationLoader::readStrippedLine(std::string_view line) {
         warn("no blank stands before ':=', so its last character is lost and the key reads " +
              quoted(key) + (key.empty() ? ", which is ignored" : ""));
     }
-    addPair(key, decodedValue(line.substr(separator + 2)));
+    DecodedValue value = decodeValue(trim(line.substr(separator + 2)));
+    if (value.endedAtNul) {
+        warn("an escape makes a NUL byte, which ends the value there, so it reads " +
+             quoted(escaped(value.text)));
+    }
+    addPair(key, std::move(value.text));
 }
 
 void TranslationLoader::addPair(const std::string& key, std::string value) {
@@ -93,6 +93,10 @@ void TranslationLoader::addPair(const std::string& key, std::string value) {
         case Section::client2Server:
         case Section::server2Client:
             if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
+            for (const TagSlip& slip : tagSlips(value)) {
+                warn(quoted(slip.word) + " is no tag or action word (is " +
+                     std::string(slip.meant) + " meant?), so it is sent as written");
+            }
             break;
         case Section::settings:
             rules.settings.push_back({lineNumber, key, std::move(value)});
@@ -121,10 +125,10 @@ void TranslationLoader::warn(std::string text) {
     rules.warnings.push_back({lineNumber, std::move(text)});
 }
 
-TranslationRules TranslationLoader::finish() {
+TranslationRules TranslationLoader::finish(const KeyScannerFactory& makeScanner) {
     for (TranslationTable* table :
          {&rules.client2Server, &rules.server2Client, &rules.client2Client, &rules.server2Server}) {
-        table->seal();
+        table->seal(makeScanner);
     }
     return std::move(rules);
 }

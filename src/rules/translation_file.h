@@ -50,8 +50,8 @@ class TranslationLoader {
     // this line ends the loading: no later line is read.
     bool takeLine(std::string_view line);
 
-    // The tables come back sealed.
-    TranslationRules finish();
+    // The tables come back sealed, each with the scanner makeScanner makes.
+    TranslationRules finish(const KeyScannerFactory& makeScanner = {});
 
   private:
     enum class Section {

@@ -34,10 +34,10 @@ const std::string* TranslationTable::find(std::string_view text) const {
     return it == pairs.end() ? nullptr : &it->second;
 }
 
-void TranslationTable::seal(KeyScannerEngine engine) {
+void TranslationTable::seal(const KeyScannerFactory& makeScanner) {
     keyScanner.reset();
     index = std::make_unique<KeyMatcher>(*this);
-    keyScanner = std::make_unique<KeyScanner>(*index, engine);
+    keyScanner = makeScanner ? makeScanner(*index) : std::make_unique<KeyScanner>(*index);
 }
 
 }  // namespace varimux

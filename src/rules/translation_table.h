@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,8 +10,11 @@ namespace varimux {
 
 class KeyMatcher;
 class KeyScanner;
-// What a table's key scanner prefers to scan with, where the build offers a choice.
+// What a table's key scanner scans with.
 enum class KeyScannerEngine { automaton, hyperscan };
+// Makes a sealed table's scanner over its index. The driver chooses the engine, since the
+// rules load no library; an empty factory makes the automaton's.
+using KeyScannerFactory = std::function<std::unique_ptr<KeyScanner>(const KeyMatcher&)>;
 
 // Orders keys by their bytes taken as unsigned values, a key before its own extensions.
 struct UnsignedByteLess {
@@ -41,8 +45,8 @@ class TranslationTable {
 
     // Builds the search index and the key scanner over the keys; call once when all pairs
     // are added and before applyRules. Tables are read-only (and thread-safe to read)
-    // afterwards. The automaton alone is for comparing the two.
-    void seal(KeyScannerEngine engine = KeyScannerEngine::hyperscan);
+    // afterwards.
+    void seal(const KeyScannerFactory& makeScanner = {});
     const KeyMatcher* matcher() const { return index.get(); }
     // Tells whether a line, or a whole read, holds any key; null until seal().
     const KeyScanner* scanner() const { return keyScanner.get(); }

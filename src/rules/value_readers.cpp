@@ -47,9 +47,8 @@ char simpleEscape(char c) {
     }
 }
 
-}  // namespace
-
-char* decodeEscapes(char* buffer) {
+// Decodes in place and gives the length of the decoded text, NULs produced included.
+std::size_t decodedLength(char* buffer) {
     std::size_t in = 0;
     std::size_t out = 0;
     while (buffer[in] != '\0') {
@@ -78,7 +77,23 @@ char* decodeEscapes(char* buffer) {
         }
     }
     buffer[out] = '\0';
+    return out;
+}
+
+}  // namespace
+
+char* decodeEscapes(char* buffer) {
+    decodedLength(buffer);
     return buffer;
+}
+
+DecodedValue decodeValue(std::string_view text) {
+    std::string buffer(text.substr(0, text.find('\0')));
+    buffer.resize(decodedLength(buffer.data()));
+    const std::size_t nul = buffer.find('\0');
+    const bool endedAtNul = nul != std::string::npos;
+    if (endedAtNul) buffer.resize(nul);
+    return {std::move(buffer), endedAtNul};
 }
 
 bool parseBool(std::string_view text) {

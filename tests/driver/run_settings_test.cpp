@@ -223,6 +223,14 @@ TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
         {{"--check", "--translate", "client"},
          R::usageError,
          "--check and --translate cannot be given together."},
+        {{"--list"}, R::usageError, "--list goes with --check."},
+        {{"--list", "prog"}, R::usageError, "--list goes with --check."},
+        {{"--translate", "client", "--list"},
+         R::usageError,
+         "--list goes with --check.",
+         {"client"}},
+        {{"--check", "--list=1"}, R::usageError, "the option --list takes no value."},
+        {{"--list", "--check", "x.ini"}, R::check, "", {"x.ini"}},
         {{"-h", "prog"}, R::help},
         {{"-ch"}, R::help},
         {{"-c", "--help"}, R::help},
@@ -257,6 +265,16 @@ TEST(ScanArguments, NamesWhatIsAskedInsteadOfARun) {
         EXPECT_EQ(settings.translationFile, c.translationFile) << words;
         // A mode's operands are no server's command line.
         EXPECT_EQ(settings.commandLine, "") << words;
+    }
+}
+
+TEST(ScanArguments, ListGoesWithTheCheckWhereverItStands) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--check", "--list"}, {"--list", "-t", "x.ini", "--check"}}) {
+        RunSettings settings;
+        const ArgumentScan scan = scanArguments(withProgramName(words), settings);
+        EXPECT_EQ(scan.request, ArgumentsRequest::check);
+        EXPECT_TRUE(scan.listRules);
     }
 }
 
@@ -394,6 +412,12 @@ TEST(ApplyFileSettings, KeysAssignTheirFields) {
     EXPECT_EQ(settings.maxTextSize, 4096u);
 }
 
+TEST(ApplyFileSettings, AValuePastItsRangeCountsAsTheMost) {
+    RunSettings settings;
+    applyFileSettings({{1, "MaxTextSize", "99999999999"}}, settings);
+    EXPECT_EQ(settings.maxTextSize, 2147483647u);
+}
+
 struct FileSettingsCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -442,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(
             "StopGrace := 1.5\nStopGrace := 0\nFollowPeriod := 0\nFollowPeriod := 1000000000\n",
             {{2, "'Colour' is no [Varimux] setting and is ignored"},
              {3, "'maybe' is no yes/no word " + truthWords + ", so Ctrl counts as false"},
-             {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7"},
+             // A value past 3 is still the mask it always was; the warning says what it shows.
+             {5, "Debug takes 0, 1, 2 or 3, not '7'; it counts as 7, which shows what 3 shows"},
              {6, "Debug takes 0, 1, 2 or 3, not 'x'; it counts as 0"},
              {7,
               "MaxTextSize takes a number of bytes above 0, not '0'; the setting is "
@@ -458,6 +483,28 @@ INSTANTIATE_TEST_SUITE_P(
              {13,
               "FollowPeriod takes a number of milliseconds above 0, not '1000000000'; the "
               "setting is ignored"}}},
+        // Out of range: never changed without a word, and the word says what is used.
+        FileSettingsCase{
+            "OutOfRange",
+            {"p"},
+            "[Varimux]\nMaxTextSize := 99999999999\nMaxTextSize := 2147483647\nDebug := 4\n"
+            "Debug := 5\nDebug := 6\nDebug := -1\nMaxTextSize := 2147483648\n",
+            {{2,
+              "MaxTextSize takes at most 2147483647 bytes, not '99999999999'; it counts as "
+              "2147483647"},
+             {4,
+              "Debug takes 0, 1, 2 or 3, not '4'; it counts as 4, which opens the debug "
+              "console for Varimux's events alone"},
+             {5,
+              "Debug takes 0, 1, 2 or 3, not '5'; it counts as 5, which shows the lines "
+              "written to the client, without the lines as received that 1 adds"},
+             {6,
+              "Debug takes 0, 1, 2 or 3, not '6'; it counts as 6, which shows the lines "
+              "written to the server, without the lines as received that 2 adds"},
+             {7, "Debug takes 0, 1, 2 or 3, not '-1'; it counts as -1, which shows what 3 shows"},
+             {8,
+              "MaxTextSize takes at most 2147483647 bytes, not '2147483648'; it counts as "
+              "2147483647"}}},
         FileSettingsCase{"ReplacedOptions",
                          {"-l", "mine.log", "/c", "-d3", "--server-stderr=own", "--", "cat", "-u"},
                          "[Varimux]\nCommandLine := bc\nLog := first.log\nLog := calc.log\n"

@@ -30,7 +30,9 @@ TEST(StartupWarnings, JudgeThePriorityAndDebugInForce) {
     EXPECT_EQ(warningsFor({"varimux", "/p", "high", "/d", "3", "x"}, ""), Sentences{});
     EXPECT_EQ(warningsFor({"varimux", "/p", "hihg", "/d", "7", "x"}, ""),
               (Sentences{"/p: " + unknownWord,
-                         "/d: Debug takes 0, 1, 2 or 3, not '7'; it counts as 7."}));
+                         // What a value past 3 shows is said, as callers may still give it.
+                         "/d: Debug takes 0, 1, 2 or 3, not '7'; it counts as 7, which shows "
+                         "what 3 shows."}));
     // An option's value that the file replaced is not in force; the replacement is told.
     EXPECT_EQ(warningsFor({"varimux", "/p", "hihg", "/d", "7", "x"},
                           "[Varimux]\nDebug := 1\nx\nPriority := low\n"),

@@ -76,11 +76,19 @@ TEST(Startup, ATranslationFileThatCannotBeReadIsToldAndTheRunGoesOn) {
 }
 
 TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
-    const auto summary = [](const std::string& client2Client) {
-        return "[Client2Server]: 2 rules, 1 with string tags\n"
+    // Each section with keys names the engine that finds them, which for a few keys is
+    // Hyperscan where the build has it.
+#ifdef VARIMUX_SCANS_WITH_HYPERSCAN
+    const std::string engine = "; keys found by Hyperscan";
+#else
+    const std::string engine = "; keys found by the automaton";
+#endif
+    const auto summary = [&engine](const std::string& client2Client) {
+        return "[Client2Server]: 2 rules, 1 with string tags" + engine +
+               "\n"
                "[Server2Client]: 0 rules, 0 with string tags\n"
                "[Client2Client]: " +
-               client2Client +
+               client2Client + engine +
                "\n"
                "[Server2Server]: 0 rules\n"
                "Settings in force:\n"

@@ -136,13 +136,16 @@ TEST(DifferentialTest, BothScanEnginesFindTheKeyThatEndsFirst) {
     RandomRules generate(20261213);
     for (int round = 0; round < 3000; ++round) {
         const TranslationTable table = tableOf(generate.pairs(), true);
-        const KeyScanner hyperscan(*table.matcher(), KeyScanner::Engine::hyperscan);
-        const KeyScanner automaton(*table.matcher(), KeyScanner::Engine::automaton);
+        const std::unique_ptr<KeyScanner> hyperscanScanner =
+            testing::hyperscanWherever()(*table.matcher());
+        const KeyScanner& hyperscan = *hyperscanScanner;
+        const KeyScanner automaton(*table.matcher());
         // Hyperscan takes every key, whatever its bytes: a key set it refused would leave
         // the automaton to answer both sides of this test. A table of empty keys has none.
-        ASSERT_EQ(hyperscan.engine(), table.matcher()->ruleCount() == 0
-                                          ? KeyScanner::Engine::automaton
-                                          : KeyScanner::machineEngine())
+        ASSERT_EQ(hyperscan.engine(),
+                  table.matcher()->ruleCount() == 0 || loadedHyperscan() == nullptr
+                      ? KeyScanner::Engine::automaton
+                      : KeyScanner::Engine::hyperscan)
             << describe(table, "");
         const KeyMatcher sparse(table, 0);
         for (int i = 0; i < 8; ++i) {

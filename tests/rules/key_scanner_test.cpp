@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "plain_rules.h"
 #include "rules/translation_table.h"
 
 namespace varimux {
@@ -23,8 +24,15 @@ TranslationTable sealedTable(const std::vector<std::string_view>& keys) {
     for (std::string_view key : keys) {
         table.add(std::string(key), "r");
     }
-    table.seal();
+    table.seal(testing::hyperscanWherever());
     return table;
+}
+
+// The scanner of each engine the build has: Hyperscan's falls back to the automaton where
+// Hyperscan is not at hand.
+std::unique_ptr<KeyScanner> scannerWith(KeyScanner::Engine engine, const KeyMatcher& matcher) {
+    if (engine == KeyScanner::Engine::hyperscan) return testing::hyperscanWherever()(matcher);
+    return std::make_unique<KeyScanner>(matcher);
 }
 
 #ifdef VARIMUX_SCANS_WITH_HYPERSCAN
@@ -32,7 +40,7 @@ TranslationTable sealedTable(const std::vector<std::string_view>& keys) {
 // cannot load it where it runs falls back to the automaton, right but several times slower.
 TEST(KeyScanner, ABuildForHyperscanLoadsItsLibrary) {
     const TranslationTable table = sealedTable({"key"});
-    EXPECT_EQ(KeyScanner::machineEngine(), KeyScanner::Engine::hyperscan);
+    EXPECT_TRUE(loadedHyperscan() != nullptr);
     EXPECT_EQ(table.scanner()->engine(), KeyScanner::Engine::hyperscan);
 }
 #endif
@@ -71,9 +79,9 @@ TEST(KeyScannerTest, FindsTheFirstKeyEndWithEitherEngine) {
     for (const ScanCase& c : scanCases) {
         const TranslationTable table = sealedTable(c.keys);
         for (auto engine : {KeyScanner::Engine::hyperscan, KeyScanner::Engine::automaton}) {
-            const KeyScanner scanner(*table.matcher(), engine);
-            EXPECT_EQ(scanner.firstKeyEnd(c.text), c.firstKeyEnd) << c.name;
-            EXPECT_EQ(scanner.holdsKey(c.text), c.firstKeyEnd != none) << c.name;
+            const std::unique_ptr<KeyScanner> scanner = scannerWith(engine, *table.matcher());
+            EXPECT_EQ(scanner->firstKeyEnd(c.text), c.firstKeyEnd) << c.name;
+            EXPECT_EQ(scanner->holdsKey(c.text), c.firstKeyEnd != none) << c.name;
         }
     }
 }
@@ -142,13 +150,13 @@ TEST(KeyScannerTest, ATableHasAScannerOnlyWhileSealed) {
     TranslationTable table;
     table.add("a", "b");
     EXPECT_EQ(table.scanner(), nullptr);
-    table.seal();
+    table.seal(testing::hyperscanWherever());
     ASSERT_NE(table.scanner(), nullptr);
     EXPECT_TRUE(table.scanner()->holdsKey("xa"));
     // The scanner would not know the new key.
     table.add("c", "d");
     EXPECT_EQ(table.scanner(), nullptr);
-    table.seal();
+    table.seal(testing::hyperscanWherever());
     EXPECT_TRUE(table.scanner()->holdsKey("xc"));
 }
 

@@ -19,7 +19,7 @@ TranslationTable tableOf(const Rules& rules) {
     for (const auto& [key, replacement] : rules) {
         table.add(key, replacement);
     }
-    table.seal();
+    table.seal(testing::hyperscanWherever());
     return table;
 }
 
@@ -116,7 +116,7 @@ TEST(ApplyRulesTest, ATextThatWouldPassItsBoundIsDropped) {
     TranslationTable table;
     for (char c = 'A'; c < 'Z'; ++c)
         table.add(std::string(1, c), std::string(2, c + 1));
-    table.seal();
+    table.seal(testing::hyperscanWherever());
     struct Case {
         std::size_t bound;
         std::string line;

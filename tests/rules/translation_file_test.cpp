@@ -242,6 +242,37 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"LinesBeforeTheFirstHeader",
                     "; comment\nLog := x.log\nmore\n[Varimux]\nLog := y.log\n",
                     {{2, "the lines before the first section header are ignored"}}},
+        // Tag-like words close to a tag or an action word, which would go out as text; the
+        // right ones in any case the rules read them, and words far from every tag, pass.
+        WarningCase{"TagSlips",
+                    "[Client2Server]\na := <strin> <string>\nb := <readfiel> x.txt\n"
+                    "c := <String1><string9>\nd := <stpo>\n[Server2Client]\ne := <string10>\n"
+                    "f := <STOP> <Copy> <b> <html> < string> <>\n[Client2Client]\ng := <strin>\n",
+                    {{2,
+                      "'<strin>' is no tag or action word (is <string> meant?), so it is sent "
+                      "as written"},
+                     {3,
+                      "'<readfiel>' is no tag or action word (is <readfile> meant?), so it is "
+                      "sent as written"},
+                     {4,
+                      "'<String1>' is no tag or action word (is <string1> meant?), so it is "
+                      "sent as written"},
+                     {5,
+                      "'<stpo>' is no tag or action word (is <stop> meant?), so it is sent as "
+                      "written"},
+                     {7,
+                      "'<string10>' is no tag or action word (is <string1> meant?), so it is "
+                      "sent as written"}}},
+        WarningCase{"NulEscapeEndsTheValue",
+                    "[Varimux]\nEndLineClient := \\r\\0\\n\n[Client2Server]\nk := a\\x00 b\nz := "
+                    "\\08\n",
+                    {{2,
+                      "an escape makes a NUL byte, which ends the value there, so it reads "
+                      "'\\r'"},
+                     {4, "an escape makes a NUL byte, which ends the value there, so it reads 'a'"},
+                     {5,
+                      "an escape makes a NUL byte, which ends the value there, so it reads "
+                      "''"}}},
         WarningCase{"LinesAfterAnUnknownFirstHeaderAreToldOfOnce",
                     "[Notes]\nLog := x.log\n",
                     {{1,

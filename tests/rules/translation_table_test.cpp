@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "rules/key_scanner.h"
 
 namespace varimux {
 namespace {
@@ -50,6 +53,24 @@ TEST(TranslationTableTest, AddingDropsAStaleIndexAndMovingKeepsIt) {
     TranslationTable moved = std::move(table);
     EXPECT_NE(moved.matcher(), nullptr);
     EXPECT_EQ(moved.size(), 2u);
+}
+
+// The rules load no engine of their own: a table scans with what the factory made, over
+// its own index, and with the automaton when no factory is given.
+TEST(TranslationTableTest, SealsWithTheScannerItsFactoryMakes) {
+    TranslationTable table;
+    table.add("key", "value");
+    table.seal();
+    ASSERT_NE(table.scanner(), nullptr);
+    EXPECT_EQ(table.scanner()->engine(), KeyScannerEngine::automaton);
+
+    const KeyMatcher* madeOver = nullptr;
+    table.seal([&madeOver](const KeyMatcher& matcher) {
+        madeOver = &matcher;
+        return std::make_unique<KeyScanner>(matcher);
+    });
+    EXPECT_EQ(madeOver, table.matcher());
+    EXPECT_TRUE(table.scanner()->holdsKey("a key"));
 }
 
 }  // namespace

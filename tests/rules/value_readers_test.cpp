@@ -77,5 +77,15 @@ TEST(ParseBoolTest, FollowsTheFirstMatchingRule) {
     }
 }
 
+TEST(DecodeValueTest, TellsWhenANulEndedTheValue) {
+    EXPECT_EQ(decodeValue(R"(a\tb)").text, "a\tb");
+    EXPECT_FALSE(decodeValue(R"(a\tb)").endedAtNul);
+    const DecodedValue cut = decodeValue(R"(\r\0\n)");
+    EXPECT_EQ(cut.text, "\r");
+    EXPECT_TRUE(cut.endedAtNul);
+    EXPECT_TRUE(decodeValue(R"(\x00)").endedAtNul);
+    EXPECT_FALSE(decodeValue(R"(\\0)").endedAtNul);  // an escaped backslash, then a 0
+}
+
 }  // namespace
 }  // namespace varimux

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "driver/key_scanner_factory.h"
 #include "rules/rule_application.h"
 #include "rules/translation_table.h"
 
@@ -14,14 +16,22 @@ namespace varimux::testing {
 
 using RulePairs = std::vector<std::pair<std::string, std::string>>;
 
-// A sealed table has the key scanner that lets lines and reads skip the rules; an
-// unsealed one walks every line through them.
+// Scanners with Hyperscan wherever it is at hand, whatever the keys, where a run would
+// choose by their number: for comparing the engines on every table.
+inline KeyScannerFactory hyperscanWherever() {
+    return [](const KeyMatcher& matcher) {
+        return std::make_unique<KeyScanner>(matcher, loadedHyperscan());
+    };
+}
+
+// A sealed table has the key scanner that lets lines and reads skip the rules, Hyperscan's
+// wherever it is at hand; an unsealed one walks every line through them.
 inline TranslationTable tableOf(const RulePairs& pairs, bool sealed) {
     TranslationTable table;
     for (const auto& [key, replacement] : pairs) {
         table.add(key, replacement);
     }
-    if (sealed) table.seal();
+    if (sealed) table.seal(hyperscanWherever());
     return table;
 }
 
