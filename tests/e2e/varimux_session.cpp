@@ -66,7 +66,6 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
 
 std::vector<std::string> markedLogEntries(const std::string& log, std::string_view marks) {
     std::vector<std::string> entries;
-    bool continuesMine = false;
     for (std::size_t start = 0; start < log.size();) {
         const std::string_view lineEnd = varimux::platform::textLineEnd;
         std::size_t end = log.find(lineEnd, start);
@@ -74,13 +73,10 @@ std::vector<std::string> markedLogEntries(const std::string& log, std::string_vi
         std::string line = log.substr(start, end - start);
         start = end + lineEnd.size();
         std::size_t stamp = stampLength(line);
-        if (stamp == 0) {
-            // A line of a multi-line entry carries no stamp of its own.
-            if (continuesMine) entries.back() += "\n" + line;
-            continue;
-        }
-        continuesMine = marks.find(line[stamp - 2]) != std::string_view::npos;
-        if (continuesMine) entries.push_back(line.substr(stamp - 2));
+        // Every entry is one line, so a line without a stamp was put there by a text.
+        if (stamp == 0) throw std::runtime_error("a line of the log without a stamp: " + line);
+        if (marks.find(line[stamp - 2]) != std::string_view::npos)
+            entries.push_back(line.substr(stamp - 2));
     }
     return entries;
 }
