@@ -50,11 +50,11 @@ void Log::addLogEntry(LogBatch& batch, char mark, std::string_view text) const {
     // event (which may follow slow work: a file read, an action) and for a long text.
     if (batch.bytes.empty() || batch.entriesOnStamp >= entriesPerStamp || mark == eventMark ||
         text.size() >= longText) {
-        batch.stamp = clock.elapsed();
+        batch.stamp = LogStamp(clock.elapsed());
         batch.entriesOnStamp = 0;
     }
     ++batch.entriesOnStamp;
-    appendLogEntry(batch.bytes, mark, text, batch.stamp);
+    appendLogEntry(batch.bytes, batch.stamp, mark, text);
 }
 
 void Log::writeBatch(LogBatch& batch) {

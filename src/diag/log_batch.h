@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
+
+#include "diag/log_entry.h"
 
 namespace varimux {
 
@@ -16,7 +17,7 @@ class LogBatch {
   private:
     friend class Log;
     std::string bytes;
-    std::uint32_t stamp = 0;
+    LogStamp stamp;
     unsigned entriesOnStamp = 0;
 };
 

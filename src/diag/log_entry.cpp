@@ -22,30 +22,28 @@ bool needsCare(unsigned char byte) {
     return shownAsForm(byte) || byte == '\\';
 }
 
-// Bytes with the top bit set where a byte of word may be below 0x20, 0x7f or a
-// backslash; zero when none is. Whole words at a time: most texts hold no such byte,
-// and this is the one pass over them.
-std::uint64_t mayNeedCare(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t tops = 0x8080808080808080u;
-    const auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w; };
-    const std::uint64_t below0x20 = (word - ones * 0x20) & ~word;
-    return (below0x20 | hasZero(word ^ (ones * 0x7f)) | hasZero(word ^ (ones * '\\'))) & tops;
+// Sixteen bytes at a time: most texts hold no byte that needs care, and this is the one
+// pass over them. The compiler's vector types work on every processor it builds for.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool anyNeedsCare(const unsigned char* bytes) {
+    Bytes16 v;
+    std::memcpy(&v, bytes, sizeof v);
+    const auto care = ((v < 0x20) & (v != '\t')) | (v == 0x7f) | (v == '\\');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &care, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 // How many bytes at the start of text are copied as they are.
 std::size_t plainPrefix(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        if (mayNeedCare(word) == 0) continue;
-        // A tab, or a byte of a multibyte character, can raise the alarm too.
-        for (std::size_t i = at; i < at + 8; ++i) {
-            if (needsCare(bytes[i])) return i;
-        }
-    }
+    while (at + 16 <= text.size() && !anyNeedsCare(bytes + at))
+        at += 16;
+    // The last sixteen bytes at once, over some already seen, instead of one by one.
+    if (at + 16 > text.size() && text.size() >= 16 && !anyNeedsCare(bytes + text.size() - 16))
+        return text.size();
     while (at < text.size() && !needsCare(bytes[at]))
         ++at;
     return at;
@@ -67,28 +65,6 @@ bool readsAsForm(unsigned char next) {
     return next == 'n' || next == 'r' || next == 'x' || next == '\\' || shownAsForm(next);
 }
 
-// "s.mmm: m " by hand and in one append: the log stamps every line, and snprintf would
-// cost more than the rest of the entry.
-void appendStamp(std::string& out, char mark, std::uint32_t elapsedMs) {
-    char stamp[20];
-    char* const end = stamp + sizeof stamp;
-    char* first = end;
-    *--first = ' ';
-    *--first = mark;
-    *--first = ' ';
-    *--first = ':';
-    std::uint32_t ms = elapsedMs % 1000;
-    for (int i = 0; i < 3; ++i, ms /= 10)
-        *--first = static_cast<char>('0' + ms % 10);
-    *--first = '.';
-    std::uint32_t seconds = elapsedMs / 1000;
-    do {
-        *--first = static_cast<char>('0' + seconds % 10);
-        seconds /= 10;
-    } while (seconds != 0);
-    out.append(first, end);
-}
-
 std::string_view withoutOwnLineEnd(std::string_view text) {
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
         return text.substr(0, text.size() - 2);
@@ -98,8 +74,28 @@ std::string_view withoutOwnLineEnd(std::string_view text) {
 
 }  // namespace
 
-void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
-    appendStamp(out, mark, elapsedMs);
+// By hand: the log stamps every read, and snprintf would cost more than a short entry.
+LogStamp::LogStamp(std::uint32_t elapsedMs) {
+    char* const end = chars + sizeof chars;
+    char* at = end;
+    *--at = ' ';
+    *--at = ':';
+    std::uint32_t ms = elapsedMs % 1000;
+    for (int i = 0; i < 3; ++i, ms /= 10)
+        *--at = static_cast<char>('0' + ms % 10);
+    *--at = '.';
+    std::uint32_t seconds = elapsedMs / 1000;
+    do {
+        *--at = static_cast<char>('0' + seconds % 10);
+        seconds /= 10;
+    } while (seconds != 0);
+    first = static_cast<unsigned char>(at - chars);
+}
+
+void appendLogEntry(std::string& out, const LogStamp& stamp, char mark, std::string_view text) {
+    out.append(stamp.text());
+    out += mark;
+    out += ' ';
     std::string_view rest = withoutOwnLineEnd(text);
     for (;;) {
         const std::size_t plain = plainPrefix(rest);
@@ -115,6 +111,10 @@ void appendLogEntry(std::string& out, char mark, std::string_view text, std::uin
         }
     }
     out += entryEnd;
+}
+
+void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
+    appendLogEntry(out, LogStamp(elapsedMs), mark, text);
 }
 
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {

@@ -17,6 +17,18 @@ inline constexpr char sentToServerMark = '}';
 inline constexpr char sentToClientMark = '{';
 inline constexpr char answerMark = '=';
 
+// "s.mmm: ", the time an entry opens with, formatted once for all the entries that share it.
+class LogStamp {
+  public:
+    explicit LogStamp(std::uint32_t elapsedMs = 0);
+    std::string_view text() const { return {chars + first, sizeof chars - first}; }
+
+  private:
+    // The longest: "4294967.295: ".
+    char chars[13];
+    unsigned char first;
+};
+
 // One entry as it lands in the file: "s.mmm: m ", the text and the system's line end, one
 // line of the file whatever the text holds, so no text can end its entry or start another.
 // A line end that ends the text (LF, or CR LF) is its own and ends the entry. Inside it an
@@ -26,5 +38,6 @@ inline constexpr char answerMark = '=';
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs);
 // The same entry added to the end of out.
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs);
+void appendLogEntry(std::string& out, const LogStamp& stamp, char mark, std::string_view text);
 
 }  // namespace varimux
