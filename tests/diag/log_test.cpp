@@ -122,7 +122,7 @@ TEST(FormatLogEntry, EveryTextIsOneLineThatReadsBackToIt) {
     const std::string alphabet("ab \t\\nrx\n\r\x01\x1f\x7f\x80\xc3\xa9\0", 16);
     std::mt19937 random(20261214);
     for (int round = 0; round < 20000; ++round) {
-        std::string text(random() % 40, ' ');
+        std::string text(random() % 70, ' ');
         for (char& byte : text)
             byte = alphabet[random() % alphabet.size()];
         if (round % 2 == 0) text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
