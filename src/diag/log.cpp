@@ -57,6 +57,25 @@ void Log::addLogEntry(LogBatch& batch, char mark, std::string_view text) const {
     appendLogEntry(batch.bytes, batch.stamp, mark, text);
 }
 
+void Log::addLineEntries(LogBatch& batch, std::string_view lines, std::string_view marks) const {
+    if (!isOpen() || marks.empty()) return;
+    batch.stamp = LogStamp(clock.elapsed());
+    batch.entriesOnStamp = 0;
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos) end = lines.size();
+        const std::size_t first = batch.bytes.size();
+        appendLogEntry(batch.bytes, batch.stamp, marks.front(), lines.substr(at, end - at));
+        // The other marks' entries differ from the first in the mark alone.
+        const std::size_t entry = batch.bytes.size() - first;
+        for (char mark : marks.substr(1)) {
+            batch.bytes.append(batch.bytes, first, entry);
+            batch.bytes[batch.bytes.size() - entry + batch.stamp.text().size()] = mark;
+        }
+        at = end + 1;
+    }
+}
+
 void Log::writeBatch(LogBatch& batch) {
     if (batch.bytes.empty()) return;
     if (isOpen()) writer->hand(batch.bytes);

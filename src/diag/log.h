@@ -36,6 +36,10 @@ class Log {
     // thread's entry lands inside it. A thread must write its batch before any entry of
     // its own that goes out through writeLogEntry.
     void addLogEntry(LogBatch& batch, char mark, std::string_view text) const;
+    // The entries of lines that pass as they came, in one go: each LF-ended line of lines
+    // gets an entry with each of marks in turn (its text without the LF), all with one
+    // reading of the clock, since the lines arrived together.
+    void addLineEntries(LogBatch& batch, std::string_view lines, std::string_view marks) const;
     // Hands the batch over and empties it; it reaches the file with the next flush or
     // entry, or at once when the queue is full.
     void writeBatch(LogBatch& batch);

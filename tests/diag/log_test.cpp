@@ -227,6 +227,30 @@ TEST(Log, ABatchReadsTheClockAnewWhereItsStampCouldGoStale) {
     EXPECT_EQ(readFile(name), expected);
 }
 
+// Lines that pass as they came are logged in one go, as one by one they would be.
+TEST(Log, LinesThatPassAsTheyCameGetTheirEntriesInOneGo) {
+    ScratchFolder dir;
+    const std::string name = dir.file("run.log");
+    fakeNow = 0;
+    Log log(fakeTicks);
+    ASSERT_EQ(log.open(name), std::error_code());
+    log.startClock();
+    LogBatch batch;
+    fakeNow = 7;
+    log.addLogEntry(batch, eventMark, "before");
+    fakeNow = 8;
+    log.addLineEntries(batch, "one\n\ntab\tand \x1b escape\n", "}>");
+    log.addLineEntries(batch, "", ">");
+    log.writeBatch(batch);
+    log.flush();
+    std::string expected = formatLogEntry(eventMark, "before", 7);
+    for (const char* text : {"one", "", "tab\tand \x1b escape"}) {
+        expected += formatLogEntry('}', text, 8);
+        expected += formatLogEntry('>', text, 8);
+    }
+    EXPECT_EQ(readFile(name), expected);
+}
+
 TEST(Log, CreatesAMissingFileAndTrimsTheName) {
     ScratchFolder dir;
     const std::string name = dir.file("new.log");
