@@ -45,8 +45,8 @@ void Log::addLogEntry(LogBatch& batch, char mark, std::string_view text) const {
     if (!isOpen()) return;
     // The lines of one read arrive within the same millisecond or nearly, so they share one
     // reading of the clock. It stays true because the clock is read anew for the first entry
-    // of a batch (a batch is written before its thread waits for an output or a file, so
-    // every wait ends one), for every 32nd entry (a few microseconds of relaying), for an
+    // of a batch (a thread writes its batch before it waits for an output or a read, so no
+    // batch spans a wait), for every 32nd entry (a few microseconds of relaying), for an
     // event (which may follow slow work: a file read, an action) and for a long text.
     if (batch.bytes.empty() || batch.entriesOnStamp >= entriesPerStamp || mark == eventMark ||
         text.size() >= longText) {
