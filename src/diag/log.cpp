@@ -58,22 +58,10 @@ void Log::addLogEntry(LogBatch& batch, char mark, std::string_view text) const {
 }
 
 void Log::addLineEntries(LogBatch& batch, std::string_view lines, std::string_view marks) const {
-    if (!isOpen() || marks.empty()) return;
+    if (!isOpen()) return;
     batch.stamp = LogStamp(clock.elapsed());
     batch.entriesOnStamp = 0;
-    for (std::size_t at = 0; at < lines.size();) {
-        std::size_t end = lines.find('\n', at);
-        if (end == std::string_view::npos) end = lines.size();
-        const std::size_t first = batch.bytes.size();
-        appendLogEntry(batch.bytes, batch.stamp, marks.front(), lines.substr(at, end - at));
-        // The other marks' entries differ from the first in the mark alone.
-        const std::size_t entry = batch.bytes.size() - first;
-        for (char mark : marks.substr(1)) {
-            batch.bytes.append(batch.bytes, first, entry);
-            batch.bytes[batch.bytes.size() - entry + batch.stamp.text().size()] = mark;
-        }
-        at = end + 1;
-    }
+    appendLineEntries(batch.bytes, batch.stamp, marks, lines);
 }
 
 void Log::writeBatch(LogBatch& batch) {

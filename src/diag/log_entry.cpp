@@ -26,10 +26,11 @@ bool needsCare(unsigned char byte) {
 // pass over them. The compiler's vector types work on every processor it builds for.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-bool anyNeedsCare(const unsigned char* bytes) {
+// passing: a control byte let through as well as the tab.
+bool anyNeedsCare(const unsigned char* bytes, unsigned char passing = '\t') {
     Bytes16 v;
     std::memcpy(&v, bytes, sizeof v);
-    const auto care = ((v < 0x20) & (v != '\t')) | (v == 0x7f) | (v == '\\');
+    const auto care = ((v < 0x20) & (v != '\t') & (v != passing)) | (v == 0x7f) | (v == '\\');
     std::uint64_t halves[2];
     std::memcpy(halves, &care, sizeof halves);
     return (halves[0] | halves[1]) != 0;
@@ -47,6 +48,19 @@ std::size_t plainPrefix(std::string_view text) {
     while (at < text.size() && !needsCare(bytes[at]))
         ++at;
     return at;
+}
+
+// True when no byte of lines but their LFs needs care: each line is its entry's text as it is.
+bool plainLines(std::string_view lines) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(lines.data());
+    std::size_t at = 0;
+    for (; at + 16 <= lines.size(); at += 16) {
+        if (anyNeedsCare(bytes + at, '\n')) return false;
+    }
+    for (; at < lines.size(); ++at) {
+        if (bytes[at] != '\n' && needsCare(bytes[at])) return false;
+    }
+    return true;
 }
 
 void appendForm(std::string& out, unsigned char byte) {
@@ -72,6 +86,12 @@ std::string_view withoutOwnLineEnd(std::string_view text) {
     return text;
 }
 
+void appendHead(std::string& out, const LogStamp& stamp, char mark) {
+    out.append(stamp.text());
+    out += mark;
+    out += ' ';
+}
+
 }  // namespace
 
 // By hand: the log stamps every read, and snprintf would cost more than a short entry.
@@ -93,9 +113,7 @@ LogStamp::LogStamp(std::uint32_t elapsedMs) {
 }
 
 void appendLogEntry(std::string& out, const LogStamp& stamp, char mark, std::string_view text) {
-    out.append(stamp.text());
-    out += mark;
-    out += ' ';
+    appendHead(out, stamp, mark);
     std::string_view rest = withoutOwnLineEnd(text);
     for (;;) {
         const std::size_t plain = plainPrefix(rest);
@@ -115,6 +133,34 @@ void appendLogEntry(std::string& out, const LogStamp& stamp, char mark, std::str
 
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
     appendLogEntry(out, LogStamp(elapsedMs), mark, text);
+}
+
+void appendLineEntries(std::string& out, const LogStamp& stamp, std::string_view marks,
+                       std::string_view lines) {
+    if (marks.empty()) return;
+    // One pass over all the lines tells whether any of them needs a form; most reads hold
+    // none, and then each line is copied as it is.
+    const bool plain = plainLines(lines);
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos) end = lines.size();
+        const std::string_view line = lines.substr(at, end - at);
+        const std::size_t first = out.size();
+        if (plain) {
+            appendHead(out, stamp, marks.front());
+            out.append(line);
+            out += entryEnd;
+        } else {
+            appendLogEntry(out, stamp, marks.front(), line);
+        }
+        // The other marks' entries differ from the first in the mark alone.
+        const std::size_t entry = out.size() - first;
+        for (char mark : marks.substr(1)) {
+            out.append(out, first, entry);
+            out[out.size() - entry + stamp.text().size()] = mark;
+        }
+        at = end + 1;
+    }
 }
 
 std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {

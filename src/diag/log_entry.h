@@ -39,5 +39,9 @@ std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elaps
 // The same entry added to the end of out.
 void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs);
 void appendLogEntry(std::string& out, const LogStamp& stamp, char mark, std::string_view text);
+// For each LF-ended line of lines, an entry with each of marks in turn, its text the line
+// without its LF.
+void appendLineEntries(std::string& out, const LogStamp& stamp, std::string_view marks,
+                       std::string_view lines);
 
 }  // namespace varimux

@@ -150,6 +150,30 @@ TEST(FormatLogEntry, EveryTextIsOneLineThatReadsBackToIt) {
     }
 }
 
+// Lines logged in one go give the entries each line would get on its own, whether or not
+// some line of the block needs a form.
+TEST(FormatLogEntry, LinesInOneGoAreEntriesAsEachLineAlone) {
+    const std::string alphabet("ab \t\\nx\x01\x7f\xc3\n\n\n", 13);
+    std::mt19937 random(20261215);
+    const LogStamp stamp(1234);
+    for (int round = 0; round < 5000; ++round) {
+        std::string lines(random() % 120, ' ');
+        for (char& byte : lines)
+            byte = round % 2 == 0 ? "abc \n"[random() % 5] : alphabet[random() % alphabet.size()];
+        if (!lines.empty() && lines.back() != '\n') lines += '\n';
+        std::string together;
+        appendLineEntries(together, stamp, ">}", lines);
+        std::string alone;
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find('\n', at);
+            for (char mark : {'>', '}'})
+                appendLogEntry(alone, stamp, mark, std::string_view(lines).substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_EQ(together, alone) << round;
+    }
+}
+
 std::uint32_t fakeNow = 0;
 std::uint32_t fakeTicks() {
     return fakeNow;
