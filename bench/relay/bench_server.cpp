@@ -1,6 +1,7 @@
 // The server of the whole-process benchmarks.
 //   lines N   "ready", then after a first input line N lines of 60 bytes, one write() each
 //   blocks N  "ready", then after a first input line the same N lines in 64 KiB writes
+//   keyed N   as blocks, but every 100th line of a block is the keyed line
 //   echo      every input line written back at once, one write() each
 //   count     the length of every input line, its line end not counted, as a line
 //   longline N  "ready", then after a first input line one line of N bytes in 64 KiB
@@ -69,10 +70,11 @@ void writeLines(unsigned long count) {
     }
 }
 
-void writeBlocks(unsigned long count) {
+// keyed: about 1% of the lines hold a key of the benchmark's rules.
+void writeBlocks(unsigned long count, bool keyed) {
     std::string block;
     for (std::size_t i = 0; i < blockSize / line.size(); ++i) {
-        block += line;
+        block += keyed && i % 100 == 99 ? bench::keyedLine : line;
     }
     const unsigned long linesPerBlock = blockSize / line.size();
     for (unsigned long left = count; left > 0;) {
@@ -116,7 +118,8 @@ void countLines() {
 }
 
 int usage() {
-    std::fputs("usage: bench_server lines N | blocks N | longline N | echo | count\n", stderr);
+    std::fputs("usage: bench_server lines N | blocks N | keyed N | longline N | echo | count\n",
+               stderr);
     return 2;
 }
 
@@ -137,15 +140,16 @@ int main(int argc, char** argv) {
         countLines();
         return 0;
     }
-    if (argc < 3 || (mode != "lines" && mode != "blocks" && mode != "longline")) return usage();
+    if (argc < 3 || (mode != "lines" && mode != "blocks" && mode != "keyed" && mode != "longline"))
+        return usage();
     unsigned long count = std::strtoul(argv[2], nullptr, 10);
     // Lets the benchmark start its clock once the whole chain is up.
     writeAll("ready\n");
     if (!input.next(text) || isQuit(text)) return 0;
     if (mode == "lines") {
         writeLines(count);
-    } else if (mode == "blocks") {
-        writeBlocks(count);
+    } else if (mode == "blocks" || mode == "keyed") {
+        writeBlocks(count, mode == "keyed");
     } else {
         writeLongLine(count);
     }

@@ -1,9 +1,15 @@
 /* The limit the whole-process benchmarks hold Varimux against: the least a relay between
  * a client and a child server can do. Two threads copy bytes as they come, one each way,
- * with 1 MiB buffers and pipes grown to 1 MiB where the system allows; nothing is cut
- * into lines, logged or translated.
+ * with 1 MiB buffers and pipes grown to 1 MiB where the system allows; nothing is
+ * translated.
  *
- *   c_relay <server> [arguments...]
+ * With -l, each thread also writes Varimux's log of what it relays, in the same bytes
+ * for plain text: every line as "s.mmm: < text" (">" for the client's), the clock read
+ * once a read, the entries of a read formatted into one buffer and written after the
+ * read's bytes went on. It checks no byte for control characters and logs no events: the
+ * least a relay that keeps this log can do.
+ *
+ *   c_relay [-l logfile] <server> [arguments...]
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -12,17 +18,26 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
 
 enum { bufferSize = 1 << 20 };
+/* With a log, a read, its entries and the file's copy of them stay in the processor's cache
+ * when reads are smaller; 256 KiB, as Varimux reads. */
+enum { loggedReadSize = 1 << 18 };
 
 struct Copy {
     int from;
     int to;
+    int log; /* -1: no log */
+    char mark;
 };
+
+static struct timespec started;
 
 static int writeAll(int fd, const char* bytes, size_t size) {
     while (size > 0) {
@@ -35,25 +50,98 @@ static int writeAll(int fd, const char* bytes, size_t size) {
     return 0;
 }
 
+/* "s.mmm: m " into stamp; its length. */
+static size_t formatStamp(char* stamp, char mark) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ms =
+        (now.tv_sec - started.tv_sec) * 1000LL + (now.tv_nsec - started.tv_nsec) / 1000000;
+    return (size_t)sprintf(stamp, "%lld.%03lld: %c ", ms / 1000, ms % 1000, mark);
+}
+
+/* The log of one thread: entries gathered for a read, and the part of a line that the
+ * read ended inside, which the next read completes. */
+struct LogBuffer {
+    char* bytes;
+    size_t size;
+    size_t capacity;
+    char* partial;
+    size_t partialSize;
+};
+
+static void logAppend(struct LogBuffer* log, const char* bytes, size_t size) {
+    if (log->size + size > log->capacity) {
+        while (log->size + size > log->capacity)
+            log->capacity *= 2;
+        log->bytes = realloc(log->bytes, log->capacity);
+        if (log->bytes == NULL) abort();
+    }
+    memcpy(log->bytes + log->size, bytes, size);
+    log->size += size;
+}
+
+static void logRead(struct LogBuffer* log, char mark, const char* bytes, size_t size) {
+    char stamp[32];
+    const size_t stampSize = formatStamp(stamp, mark);
+    const char* end = bytes + size;
+    for (const char* line = bytes; line < end;) {
+        const char* lf = memchr(line, '\n', (size_t)(end - line));
+        if (lf == NULL) {
+            log->partial = realloc(log->partial, log->partialSize + (size_t)(end - line));
+            if (log->partial == NULL) abort();
+            memcpy(log->partial + log->partialSize, line, (size_t)(end - line));
+            log->partialSize += (size_t)(end - line);
+            break;
+        }
+        logAppend(log, stamp, stampSize);
+        if (log->partialSize > 0) {
+            logAppend(log, log->partial, log->partialSize);
+            log->partialSize = 0;
+        }
+        logAppend(log, line, (size_t)(lf + 1 - line));
+        line = lf + 1;
+    }
+}
+
 /* Copies until the end of `from`, then closes `to`, so the end reaches the other side. */
 static void* copy(void* argument) {
     const struct Copy* copy = argument;
     char* buffer = malloc(bufferSize);
-    if (buffer != NULL) {
+    struct LogBuffer log = {malloc(bufferSize), 0, bufferSize, NULL, 0};
+    if (buffer != NULL && log.bytes != NULL) {
         for (;;) {
-            ssize_t got = read(copy->from, buffer, bufferSize);
+            ssize_t got = read(copy->from, buffer, copy->log >= 0 ? loggedReadSize : bufferSize);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0 || writeAll(copy->to, buffer, (size_t)got) != 0) break;
+            if (got <= 0) break;
+            if (copy->log >= 0) logRead(&log, copy->mark, buffer, (size_t)got);
+            if (writeAll(copy->to, buffer, (size_t)got) != 0) break;
+            if (copy->log >= 0) {
+                writeAll(copy->log, log.bytes, log.size);
+                log.size = 0;
+            }
         }
-        free(buffer);
     }
+    free(buffer);
+    free(log.bytes);
+    free(log.partial);
     close(copy->to);
     return NULL;
 }
 
 int main(int argc, char** argv) {
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    int log = -1;
+    if (argc >= 3 && strcmp(argv[1], "-l") == 0) {
+        log = open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (log < 0) {
+            perror("c_relay: cannot open the log");
+            return 1;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        fputs("usage: c_relay <server> [arguments...]\n", stderr);
+        fputs("usage: c_relay [-l logfile] <server> [arguments...]\n", stderr);
         return 2;
     }
     int toServer[2];
@@ -83,8 +171,8 @@ int main(int argc, char** argv) {
     close(toServer[0]);
     close(fromServer[1]);
 
-    struct Copy toServerCopy = {STDIN_FILENO, toServer[1]};
-    struct Copy toClientCopy = {fromServer[0], STDOUT_FILENO};
+    struct Copy toServerCopy = {STDIN_FILENO, toServer[1], log, '>'};
+    struct Copy toClientCopy = {fromServer[0], STDOUT_FILENO, log, '<'};
     pthread_t clientReader;
     pthread_t serverReader;
     if (pthread_create(&clientReader, NULL, copy, &toServerCopy) != 0 ||

@@ -52,15 +52,29 @@ void writeFile(const std::string& path, const std::string& text) {
     if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-// Both directions get the rules, since each direction applies its own table.
-void writeRules(const std::string& path, int count) {
-    const std::set<std::string> keys = randomKeys(count);
+// Both directions get the rules, since each direction applies its own table; with
+// keyedWord, it stands for one of the random keys.
+void writeRules(const std::string& path, int count, bool withKeyedWord = false) {
+    std::set<std::string> keys = randomKeys(count);
+    if (withKeyedWord) {
+        keys.erase(keys.begin());
+        keys.insert(std::string(keyedWord));
+    }
     std::string text;
     for (const char* section : {"[Client2Server]", "[Server2Client]"}) {
         text += std::string(section) + "\n";
         for (const std::string& key : keys) {
             text += key + " := y\n";
         }
+    }
+    writeFile(path, text);
+}
+
+// Many keys in one direction: what they cost to load and hold, not to scan.
+void writeManyKeys(const std::string& path, int count) {
+    std::string text = "[Client2Server]\n";
+    for (const std::string& key : randomKeys(count)) {
+        text += key + " := y\n";
     }
     writeFile(path, text);
 }
@@ -88,14 +102,20 @@ std::string_view chainName(Chain chain) {
             return "socat";
         case Chain::cRelay:
             return "C relay";
+        case Chain::cRelayLog:
+            return "C relay /l";
         case Chain::varimux:
             return "varimux";
         case Chain::varimuxLog:
             return "+/l";
+        case Chain::varimuxLogSent:
+            return "+/l sent";
         case Chain::varimuxRules10:
             return "+10 rules";
         case Chain::varimuxRules1000:
             return "+1000 rules";
+        case Chain::varimuxRules1000Keyed:
+            return "+1000, 1%";
     }
     return "";
 }
@@ -107,8 +127,12 @@ Setup::Setup(Programs programs) : programs(std::move(programs)) {
     logFile = scratch + "/bench.log";
     rules10File = scratch + "/rules10.ini";
     rules1000File = scratch + "/rules1000.ini";
+    rules1000KeyedFile = scratch + "/rules1000keyed.ini";
+    rules100000File = scratch + "/rules100000.ini";
     writeRules(rules10File, 10);
     writeRules(rules1000File, 1000);
+    writeRules(rules1000KeyedFile, 1000, true);
+    writeManyKeys(rules100000File, 100000);
     for (const RuleOutputCase& ruleCase : ruleOutputCases()) {
         ruleOutputFiles.push_back(scratch + "/output" + std::to_string(ruleOutputFiles.size()) +
                                   ".ini");
@@ -126,7 +150,11 @@ void Setup::discardLog() const {
     std::filesystem::remove(logFile, ignored);
 }
 
-Launch Setup::launch(Chain chain, const std::vector<std::string>& serverArguments) const {
+Launch Setup::launch(Chain chain, std::vector<std::string> serverArguments) const {
+    if (chain == Chain::varimuxRules1000Keyed && !serverArguments.empty() &&
+        serverArguments.front() == "blocks") {
+        serverArguments.front() = "keyed";
+    }
     std::vector<std::string> command = {programs.server};
     command.insert(command.end(), serverArguments.begin(), serverArguments.end());
     return launchCommand(chain, std::move(command));
@@ -135,6 +163,10 @@ Launch Setup::launch(Chain chain, const std::vector<std::string>& serverArgument
 Launch Setup::launchRuleOutput(std::size_t index) const {
     return {{programs.varimux, "/t", ruleOutputFiles.at(index), programs.server, "count"},
             emptyFolder};
+}
+
+Launch Setup::launchManyKeys() const {
+    return {{programs.varimux, "/t", rules100000File, "/bin/true"}, emptyFolder};
 }
 
 Launch Setup::launchCommand(Chain chain, std::vector<std::string> command) const {
@@ -152,14 +184,21 @@ Launch Setup::launchCommand(Chain chain, std::vector<std::string> command) const
         case Chain::cRelay:
             command.insert(command.begin(), programs.cRelay);
             return {command, {}};
+        case Chain::cRelayLog:
+            command.insert(command.begin(), {programs.cRelay, "-l", logFile});
+            return {command, {}};
         case Chain::varimux:
             return varimuxWith({});
         case Chain::varimuxLog:
             return varimuxWith({"/l", logFile});
+        case Chain::varimuxLogSent:
+            return varimuxWith({"/l", logFile, "--log-sent"});
         case Chain::varimuxRules10:
             return varimuxWith({"/t", rules10File});
         case Chain::varimuxRules1000:
             return varimuxWith({"/t", rules1000File});
+        case Chain::varimuxRules1000Keyed:
+            return varimuxWith({"/t", rules1000KeyedFile});
     }
     return {};
 }

@@ -11,15 +11,22 @@ namespace bench {
 enum class Chain {
     direct,
     socat,
-    cRelay,  // the least a relay can do: the limit
+    cRelay,     // the least a relay can do: the limit
+    cRelayLog,  // the same, writing Varimux's log: the limit of a relay that logs
     varimux,
-    varimuxLog,  // with /l
+    varimuxLog,      // with /l
+    varimuxLogSent,  // with /l and --log-sent: twice the entries
     varimuxRules10,
     varimuxRules1000,
+    // 1,000 keys of which one occurs in about 1% of the lines (the server's "keyed" mode)
+    varimuxRules1000Keyed,
 };
-inline constexpr std::array<Chain, 7> allChains = {
-    Chain::direct,     Chain::socat,          Chain::cRelay,          Chain::varimux,
-    Chain::varimuxLog, Chain::varimuxRules10, Chain::varimuxRules1000};
+inline constexpr std::array<Chain, 10> allChains = {
+    Chain::direct,           Chain::socat,
+    Chain::cRelay,           Chain::cRelayLog,
+    Chain::varimux,          Chain::varimuxLog,
+    Chain::varimuxLogSent,   Chain::varimuxRules10,
+    Chain::varimuxRules1000, Chain::varimuxRules1000Keyed};
 std::string_view chainName(Chain chain);
 
 struct Launch {
@@ -35,8 +42,9 @@ struct Programs {
 };
 
 // The programs and a scratch folder holding an empty folder, so Varimux finds no
-// translation file, the log of the /l chain, two translation files whose random keys
-// never match what the chains carry, and the translation files of the rule output cases.
+// translation file, the log of the chains that log, translation files whose random keys
+// never match what the chains carry (10, 1,000 and 100,000 keys), the 1,000 keys of which
+// one occurs in the keyed stream, and the translation files of the rule output cases.
 class Setup {
   public:
     explicit Setup(Programs programs);
@@ -44,12 +52,15 @@ class Setup {
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
-    // bench_server with these arguments behind the chain.
-    Launch launch(Chain chain, const std::vector<std::string>& serverArguments) const;
+    // bench_server with these arguments behind the chain; the keyed chain's server writes
+    // its keyed lines where the others write blocks.
+    Launch launch(Chain chain, std::vector<std::string> serverArguments) const;
     // Any command behind the chain.
     Launch launchCommand(Chain chain, std::vector<std::string> command) const;
     // Varimux with the translation file of ruleOutputCases()[index], a counting server behind.
     Launch launchRuleOutput(std::size_t index) const;
+    // Varimux with 100,000 keys that never occur, before a server that ends at once.
+    Launch launchManyKeys() const;
     // A run's log is only written, never read; removing it keeps the scratch folder small.
     void discardLog() const;
 
@@ -60,6 +71,8 @@ class Setup {
     std::string logFile;
     std::string rules10File;
     std::string rules1000File;
+    std::string rules1000KeyedFile;
+    std::string rules100000File;
     std::vector<std::string> ruleOutputFiles;
 };
 

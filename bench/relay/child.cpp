@@ -94,6 +94,7 @@ double Child::finish() {
         if (errno != EINTR) fail("wait4");
     }
     process = -1;
+    reapedPeakKiB = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("a benchmark process failed (status " + std::to_string(status) +
                                  ")");

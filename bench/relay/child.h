@@ -26,11 +26,15 @@ class Child {
     // Closes stdin, drains stdout to its end and reaps the process. Gives the CPU time,
     // user and system, of the process and of every child it reaped, in seconds.
     double finish();
+    // After finish: the most memory the process held (its and its reaped children's
+    // largest resident set), in KiB.
+    long peakKiB() const { return reapedPeakKiB; }
 
   private:
     pid_t process = -1;
     int input = -1;
     int output = -1;
+    long reapedPeakKiB = 0;
 };
 
 }  // namespace bench

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "round %d of %d\n", round + 1, options.rounds);
             bench::runRound(setup, options, round, samples);
         }
+        std::fprintf(stderr, "the long run with a log\n");
+        bench::runLongLog(setup, options, samples);
         bench::printReport(samples, options);
         std::printf("\nmachine load averages (1, 5, 15 min): %s before, %s after\n",
                     loadBefore.c_str(), bench::loadAverages().c_str());

@@ -13,7 +13,7 @@ constexpr const char* usage =
     "usage: bench_relay --server PATH --varimux PATH --c-relay PATH [--socat PATH] [--quick]\n"
     "                   [--rounds N] [--lines N] [--blocks N] [--round-trips N]\n"
     "                   [--start-runs N] [--memory-small N] [--memory-large N]\n"
-    "                   [--long-line BYTES]\n";
+    "                   [--long-line BYTES] [--long-log N]\n";
 
 constexpr std::string_view quickFlag = "--quick";
 
@@ -26,6 +26,7 @@ void makeQuick(Options& options) {
     options.startRuns = 5;
     options.memoryLarge = 500000;
     options.longLine = 10000000;
+    options.longLog = 2000000;
 }
 
 bool positive(const char* text, std::uint64_t& value) {
@@ -56,6 +57,7 @@ bool apply(std::string_view name, const char* value, Options& options) {
            : name == "--memory-small" ? positive(value, options.memorySmall)
            : name == "--memory-large" ? positive(value, options.memoryLarge)
            : name == "--long-line"    ? positive(value, options.longLine)
+           : name == "--long-log"     ? positive(value, options.longLog)
                                       : false;
 }
 

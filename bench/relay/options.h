@@ -16,6 +16,9 @@ struct Options {
     std::uint64_t memorySmall = 100000;
     std::uint64_t memoryLarge = 1000000;
     std::uint64_t longLine = 100000000;  // bytes of the one long line
+    // Lines of the one long run with a log, after the rounds: 2.4 GB, past the share of
+    // memory at which the system starts writing dirty pages back.
+    std::uint64_t longLog = 40000000;
     std::string server;
     std::string varimux;
     std::string socat = "socat";

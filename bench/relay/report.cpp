@@ -25,8 +25,8 @@ constexpr Row cpuLines = {"relay CPU per line, line-flushing (ns)", Metric::cpuL
 constexpr Row cpuBlocks = {"relay CPU per line, 64 KiB blocks (ns)", Metric::cpuBlocks, 1e9};
 
 constexpr int labelWidth = 42;
-constexpr int cellWidth = 11;
-constexpr int goalWidth = 58;
+constexpr int cellWidth = 10;
+constexpr int goalWidth = 64;
 
 std::string cell(double value, const char* format) {
     if (std::isnan(value)) return "-";
@@ -89,17 +89,35 @@ void printTables(const Samples& samples) {
                 {lineRate, blockRate, tripMedian, tripP99});
     printRatios(samples, "ratio to the C relay", Chain::cRelay,
                 {lineRate, blockRate, tripMedian, cpuLines, cpuBlocks});
+    printRatios(samples, "ratio to the C relay writing the log", Chain::cRelayLog,
+                {blockRate, cpuBlocks});
 }
 
 void printVarimuxAlone(const Samples& samples, const Options& options) {
     std::printf(
         "\nstart and end, a server that ends at once (median of %d runs a round, each "
         "round's median):\n"
-        "  /bin/true %.2f ms wall, %.2f ms CPU; varimux /bin/true %.2f ms wall, %.2f ms CPU\n",
+        "  /bin/true %.2f ms wall, %.2f ms CPU; c_relay /bin/true %.2f ms wall, %.2f ms CPU; "
+        "varimux /bin/true %.2f ms wall, %.2f ms CPU\n",
         options.startRuns, samples.median(Metric::startSeconds, Chain::direct) * 1e3,
         samples.median(Metric::startCpu, Chain::direct) * 1e3,
+        samples.median(Metric::startSeconds, Chain::cRelay) * 1e3,
+        samples.median(Metric::startCpu, Chain::cRelay) * 1e3,
         samples.median(Metric::startSeconds, Chain::varimux) * 1e3,
         samples.median(Metric::startCpu, Chain::varimux) * 1e3);
+    std::printf(
+        "100,000 keys that never occur, before /bin/true: %.3f s wall, peak memory %.0f "
+        "KiB\n",
+        samples.median(Metric::manyKeysSeconds, Chain::varimux),
+        samples.median(Metric::manyKeysPeak, Chain::varimux));
+    std::printf(
+        "one long run with a log, %llu lines in 64 KiB blocks (once, after the rounds): "
+        "+/l %.0f MB/s, %.1f ns CPU a line; C relay /l %.0f MB/s, %.1f ns CPU a line\n",
+        static_cast<unsigned long long>(options.longLog),
+        samples.median(Metric::longLogRate, Chain::varimuxLog) * 1e-6,
+        samples.median(Metric::longLogCpu, Chain::varimuxLog) * 1e9,
+        samples.median(Metric::longLogRate, Chain::cRelayLog) * 1e-6,
+        samples.median(Metric::longLogCpu, Chain::cRelayLog) * 1e9);
     std::printf("rule output, a client line made into %llu bytes for a counting server:\n",
                 static_cast<unsigned long long>(ruleOutputCases()[0].outputBytes));
     std::printf("  %s %.0f MB/s, %s %.0f MB/s\n", ruleOutputCases()[0].name,
@@ -124,25 +142,50 @@ void printVarimuxAlone(const Samples& samples, const Options& options) {
 }
 
 // Bulk goals are held against the C relay: with the same client, no relay can beat the
-// direct pipe, and the C relay is what a relay costs at the least.
+// direct pipe, and the C relay is what a relay costs at the least; a log's cost is held
+// against the C relay writing the same log. Numbered as the goals of this round; the
+// earlier goals that still hold follow.
 void printGoals(const Samples& samples) {
     auto ratio = [&](Metric metric, Chain top, Chain bottom) {
         return samples.medianRatio(metric, top, bottom);
     };
     std::printf("\n%-*s %10s  %s\n", goalWidth, "goal", "measured", "target");
-    printGoal("round trip median, /l against without",
-              ratio(Metric::tripMedian, Chain::varimuxLog, Chain::varimux), Want::atMost, 1.05);
-    printGoal("throughput, 64 KiB blocks, /l against without",
+    printGoal("1. bulk, no rules: CPU per line, varimux/C relay",
+              ratio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), Want::atMost, 1.0);
+    printGoal("1. bulk, no rules: throughput, varimux/C relay",
+              ratio(Metric::blockRate, Chain::varimux, Chain::cRelay), Want::atLeast, 1.0);
+    printGoal("2. bulk with /l: CPU per line, +/l / C relay /l",
+              ratio(Metric::cpuBlocks, Chain::varimuxLog, Chain::cRelayLog), Want::atMost, 1.5);
+    printGoal("2. bulk with /l: throughput, +/l / varimux",
               ratio(Metric::blockRate, Chain::varimuxLog, Chain::varimux), Want::atLeast, 0.5);
-    printGoal("CPU per line, 64 KiB blocks, varimux/C relay",
-              ratio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), Want::atMost, 1.2);
-    printGoal("round trip median, varimux/socat",
-              ratio(Metric::tripMedian, Chain::varimux, Chain::socat), Want::atMost, 0.95);
-    printGoal("CPU per line, 64 KiB blocks, 1000 rules/none",
-              ratio(Metric::cpuBlocks, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.8);
-    printGoal("start and end, varimux /bin/true - /bin/true, wall (ms)",
-              samples.medianDifference(Metric::startSeconds, Chain::varimux, Chain::direct) * 1e3,
-              Want::atMost, 2, "%.2f");
+    printGoal("2. bulk with --log-sent: CPU per line, +/l sent / C relay /l",
+              ratio(Metric::cpuBlocks, Chain::varimuxLogSent, Chain::cRelayLog), Want::atMost, 2.0);
+    printGoal("2. round trip median, /l against without",
+              ratio(Metric::tripMedian, Chain::varimuxLog, Chain::varimux), Want::atMost, 1.05);
+    printGoal("3. 1,000 keys never occurring: CPU per line, against no rules",
+              ratio(Metric::cpuBlocks, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.5);
+    printGoal("3. 1,000 keys in 1% of lines: CPU per line, against never",
+              ratio(Metric::cpuBlocks, Chain::varimuxRules1000Keyed, Chain::varimuxRules1000),
+              Want::atMost, 1.3);
+    printGoal("4. 100,000 keys: start and end (s)",
+              samples.median(Metric::manyKeysSeconds, Chain::varimux), Want::atMost, 0.5, "%.3f");
+    // Twice the 47 MB the automaton alone held for such a table where the goal was set.
+    printGoal("4. 100,000 keys: peak memory (MB)",
+              samples.median(Metric::manyKeysPeak, Chain::varimux) / 1024, Want::atMost, 94,
+              "%.0f");
+    printGoal("5. start and end, varimux - C relay, /bin/true, wall (ms)",
+              samples.medianDifference(Metric::startSeconds, Chain::varimux, Chain::cRelay) * 1e3,
+              Want::atMost, 0.5, "%.2f");
+    printGoal("6. round trip median, varimux/C relay",
+              ratio(Metric::tripMedian, Chain::varimux, Chain::cRelay), Want::atMost, 1.0);
+    printGoal("6. round trip p99, varimux/direct",
+              ratio(Metric::tripP99, Chain::varimux, Chain::direct), Want::atMost, 2.0);
+    // VmHWM moves by a few pages with thread timing; growth with the lines would not stop there.
+    printGoal(
+        "6. peak memory, larger run/smaller run",
+        samples.medianRatio(Metric::peakLarge, Chain::varimux, Metric::peakSmall, Chain::varimux),
+        Want::atMost, 1.05);
+    std::printf("earlier goals\n");
     printGoal("start and end, varimux /bin/true - /bin/true, CPU (ms)",
               samples.medianDifference(Metric::startCpu, Chain::varimux, Chain::direct) * 1e3,
               Want::atMost, 2, "%.2f");
@@ -152,23 +195,12 @@ void printGoals(const Samples& samples) {
     printGoal("rule output, three chained rules (MB/s)",
               samples.median(Metric::ruleOutputChained, Chain::varimux) * 1e-6, Want::atLeast, 500,
               "%.0f");
-    printGoal("throughput, 64 KiB blocks, varimux/C relay",
-              ratio(Metric::blockRate, Chain::varimux, Chain::cRelay), Want::atLeast, 0.9);
     printGoal("throughput, line-flushing server, varimux/direct",
               ratio(Metric::lineRate, Chain::varimux, Chain::direct), Want::atLeast, 1.0);
     printGoal("throughput, line-flushing server, /l/direct",
               ratio(Metric::lineRate, Chain::varimuxLog, Chain::direct), Want::atLeast, 1.0);
-    printGoal("round trip median, varimux/direct",
-              ratio(Metric::tripMedian, Chain::varimux, Chain::direct), Want::atMost, 2.1);
-    printGoal("round trip p99, varimux/direct",
-              ratio(Metric::tripP99, Chain::varimux, Chain::direct), Want::atMost, 2.0);
     printGoal("CPU per line, line-flushing, 1000 rules/none",
               ratio(Metric::cpuLines, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.3);
-    // VmHWM moves by a few pages with thread timing; growth with the lines would not stop there.
-    printGoal(
-        "peak memory, larger run/smaller run",
-        samples.medianRatio(Metric::peakLarge, Chain::varimux, Metric::peakSmall, Chain::varimux),
-        Want::atMost, 1.05);
     printGoal("peak memory, one long line (KiB)",
               samples.median(Metric::longLinePeak, Chain::varimux), Want::atMost, 16384, "%.0f");
 }

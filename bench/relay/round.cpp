@@ -16,6 +16,8 @@ namespace {
 
 constexpr double bytesPerLine = 60;
 
+constexpr int manyKeysRounds = 3;
+
 // A program that ends at once: what starting and ending a chain cost.
 const std::vector<std::string> trivialServer = {"/bin/true"};
 
@@ -23,12 +25,20 @@ constexpr std::array<Metric, 2> ruleOutputMetrics = {Metric::ruleOutputOneRule,
                                                      Metric::ruleOutputChained};
 static_assert(ruleOutputMetrics.size() == ruleOutputCaseCount);
 
-using Order = std::array<Chain, allChains.size()>;
+// The 64 KiB-block stream runs every chain; the line-flushing stream and the round trips
+// leave out the chains that differ only in what the block stream measures (a C relay's log,
+// --log-sent, keys that occur), which keeps a round short.
+constexpr std::array<Chain, 7> everyMetricChains = {
+    Chain::direct,     Chain::socat,          Chain::cRelay,          Chain::varimux,
+    Chain::varimuxLog, Chain::varimuxRules10, Chain::varimuxRules1000};
 
-Order roundOrder(int round) {
+using Order = std::vector<Chain>;
+
+template <std::size_t size>
+Order roundOrder(const std::array<Chain, size>& chains, int round) {
     Order order;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = allChains[(i + static_cast<std::size_t>(round)) % allChains.size()];
+    for (std::size_t i = 0; i < size; ++i) {
+        order.push_back(chains[(i + static_cast<std::size_t>(round)) % size]);
     }
     return order;
 }
@@ -71,11 +81,11 @@ void runTrips(const Setup& setup, const Order& order, int count, Samples& sample
     }
 }
 
-// Runs alternate between the two chains, so a burst of other work hits both alike.
+// Runs alternate between the chains, so a burst of other work hits all alike.
 void runStarts(const Setup& setup, int runs, Samples& samples) {
-    constexpr std::array<Chain, 2> chains = {Chain::direct, Chain::varimux};
-    std::array<std::vector<double>, 2> seconds;
-    std::array<std::vector<double>, 2> cpu;
+    constexpr std::array<Chain, 3> chains = {Chain::direct, Chain::cRelay, Chain::varimux};
+    std::array<std::vector<double>, chains.size()> seconds;
+    std::array<std::vector<double>, chains.size()> cpu;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t c = 0; c < chains.size(); ++c) {
             WholeRun run = inChain(
@@ -88,6 +98,12 @@ void runStarts(const Setup& setup, int runs, Samples& samples) {
         samples.add(Metric::startSeconds, chains[c], median(seconds[c]));
         samples.add(Metric::startCpu, chains[c], median(cpu[c]));
     }
+}
+
+void runManyKeys(const Setup& setup, Samples& samples) {
+    WholeRun run = inChain(Chain::varimux, [&] { return runWhole(setup.launchManyKeys()); });
+    samples.add(Metric::manyKeysSeconds, Chain::varimux, run.seconds);
+    samples.add(Metric::manyKeysPeak, Chain::varimux, static_cast<double>(run.peakKiB));
 }
 
 void runRuleOutputs(const Setup& setup, Samples& samples) {
@@ -129,16 +145,32 @@ void runLongLines(const Setup& setup, const Options& options, Samples& samples) 
 }  // namespace
 
 void runRound(const Setup& setup, const Options& options, int round, Samples& samples) {
-    const Order order = roundOrder(round);
+    const Order order = roundOrder(everyMetricChains, round);
     runStreams(setup, order, "lines", options.lines, Metric::lineRate, 1, Metric::cpuLines,
                samples);
-    runStreams(setup, order, "blocks", options.blocks, Metric::blockRate, bytesPerLine,
-               Metric::cpuBlocks, samples);
+    runStreams(setup, roundOrder(allChains, round), "blocks", options.blocks, Metric::blockRate,
+               bytesPerLine, Metric::cpuBlocks, samples);
     runTrips(setup, order, options.roundTrips, samples);
     runStarts(setup, options.startRuns, samples);
+    // Seconds a run while the table compiles slowly: three runs give the median.
+    if (round < manyKeysRounds) runManyKeys(setup, samples);
     runRuleOutputs(setup, samples);
     runMemory(setup, options, samples);
     runLongLines(setup, options, samples);
+}
+
+void runLongLog(const Setup& setup, const Options& options, Samples& samples) {
+    for (Chain chain : {Chain::cRelayLog, Chain::varimuxLog}) {
+        StreamResult run = inChain(chain, [&] {
+            return runStream(setup.launch(chain, streamServer("blocks", options.longLog)),
+                             options.longLog);
+        });
+        setup.discardLog();
+        samples.add(Metric::longLogRate, chain,
+                    static_cast<double>(options.longLog) * bytesPerLine / run.seconds);
+        samples.add(Metric::longLogCpu, chain,
+                    run.cpuSeconds / static_cast<double>(options.longLog));
+    }
 }
 
 }  // namespace bench

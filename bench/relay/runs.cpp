@@ -101,6 +101,7 @@ WholeRun runWhole(const Launch& launch) {
     WholeRun result;
     result.cpuSeconds = child.finish();
     result.seconds = secondsSince(start);
+    result.peakKiB = child.peakKiB();
     return result;
 }
 

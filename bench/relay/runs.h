@@ -27,10 +27,12 @@ StreamResult runStream(const Launch& launch, std::uint64_t lines);
 StreamResult runLongLine(const Launch& launch);
 
 // A chain whose server ends at once, from its spawn until it is reaped: what starting and
-// ending cost. CPU is that of the chain's first process and of the children it reaped.
+// ending cost. CPU and peak memory are those of the chain's first process and of the
+// children it reaped.
 struct WholeRun {
     double seconds = 0;
     double cpuSeconds = 0;
+    long peakKiB = 0;
 };
 WholeRun runWhole(const Launch& launch);
 

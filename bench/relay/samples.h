@@ -24,6 +24,10 @@ enum class Metric {
     startCpu,           // the median of the round's runs, and the CPU of the same runs
     ruleOutputOneRule,  // bytes per second of rule output, one rule over a long line
     ruleOutputChained,  // the same, three chained rules that grow one byte
+    manyKeysSeconds,    // 100,000 keys before a server that ends at once, spawn to reaped
+    manyKeysPeak,       // peak memory in KiB of the same run
+    longLogRate,        // bytes per second of a run with a log long enough for writeback
+    longLogCpu,         // CPU seconds per line of the same run
 };
 
 // One value per round for each metric and chain measured, in round order.

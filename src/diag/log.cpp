@@ -7,54 +7,12 @@ namespace varimux {
 
 namespace {
 
-// "s.mmm: m " by hand: the log stamps every line, and snprintf would cost more than the
-// rest of the entry.
-void appendStamp(std::string& out, char mark, std::uint32_t elapsedMs) {
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    std::uint32_t ms = elapsedMs % 1000;
-    for (int i = 0; i < 3; ++i, ms /= 10)
-        *--first = static_cast<char>('0' + ms % 10);
-    *--first = '.';
-    std::uint32_t seconds = elapsedMs / 1000;
-    do {
-        *--first = static_cast<char>('0' + seconds % 10);
-        seconds /= 10;
-    } while (seconds != 0);
-    out.append(first, end);
-    out += ": ";
-    out += mark;
-    out += ' ';
-}
+// How long a stamp is shared (see addLogEntry): a few microseconds of relaying.
+constexpr unsigned entriesPerStamp = 32;
+// A text this long takes a while to read and decide: its entry reads the clock anew.
+constexpr std::size_t longText = 4096;
 
 }  // namespace
-
-void appendLogEntry(std::string& out, char mark, std::string_view text, std::uint32_t elapsedMs) {
-    appendStamp(out, mark, elapsedMs);
-    // Every LF ends a line of the file with the system's own line end, as a text file
-    // would: where that is CR LF, a CR already in front of the LF stays the only one. A
-    // CR elsewhere is kept as it is.
-    const bool withCr = std::string_view(platform::textLineEnd) == "\r\n";
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t lf = text.find('\n', i);
-        if (lf == std::string_view::npos) {
-            out.append(text.substr(i));
-            break;
-        }
-        out.append(text.substr(i, lf - i));
-        if (withCr && (lf == 0 || text[lf - 1] != '\r')) out += '\r';
-        out += '\n';
-        i = lf + 1;
-    }
-    if (text.empty() || text.back() != '\n') out += platform::textLineEnd;
-}
-
-std::string formatLogEntry(char mark, std::string_view text, std::uint32_t elapsedMs) {
-    std::string entry;
-    appendLogEntry(entry, mark, text, elapsedMs);
-    return entry;
-}
 
 Log::Log(TickSource ticks) : clock(ticks) {
     clock.reset();
@@ -67,7 +25,7 @@ std::error_code Log::open(const std::string& name) {
     }
     writer.reset();
     platform::OpenedFile opened = platform::openForAppendShared(trimmed);
-    if (opened.handle) writer.emplace(std::move(opened.handle), logQueueBound);
+    if (opened.handle) writer.emplace(std::move(opened.handle), trimmed, logQueueBound, clock);
     return opened.error;
 }
 
@@ -78,18 +36,38 @@ void Log::startClock() {
 void Log::writeLogEntry(char mark, std::string_view text) {
     if (!isOpen()) return;
     // Events are few: each goes to the file at once, after whatever was queued before it.
-    writer->hand(formatLogEntry(mark, text, clock.elapsed()));
+    std::string entry = formatLogEntry(mark, text, clock.elapsed());
+    writer->hand(entry);
     writer->flush();
 }
 
-void Log::addLogEntry(std::string& batch, char mark, std::string_view text) const {
-    if (isOpen()) appendLogEntry(batch, mark, text, clock.elapsed());
+void Log::addLogEntry(LogBatch& batch, char mark, std::string_view text) const {
+    if (!isOpen()) return;
+    // The lines of one read arrive within the same millisecond or nearly, so they share one
+    // reading of the clock. It stays true because the clock is read anew for the first entry
+    // of a batch (a thread writes its batch before it waits for an output or a read, so no
+    // batch spans a wait), for every 32nd entry (a few microseconds of relaying), for an
+    // event (which may follow slow work: a file read, an action) and for a long text.
+    if (batch.bytes.empty() || batch.entriesOnStamp >= entriesPerStamp || mark == eventMark ||
+        text.size() >= longText) {
+        batch.stamp = LogStamp(clock.elapsed());
+        batch.entriesOnStamp = 0;
+    }
+    ++batch.entriesOnStamp;
+    appendLogEntry(batch.bytes, batch.stamp, mark, text);
 }
 
-void Log::writeBatch(std::string& batch) {
-    if (batch.empty()) return;
-    if (isOpen()) writer->hand(batch);
-    batch.clear();
+void Log::addLineEntries(LogBatch& batch, std::string_view lines, std::string_view marks) const {
+    if (!isOpen()) return;
+    batch.stamp = LogStamp(clock.elapsed());
+    batch.entriesOnStamp = 0;
+    appendLineEntries(batch.bytes, batch.stamp, marks, lines);
+}
+
+void Log::writeBatch(LogBatch& batch) {
+    if (batch.bytes.empty()) return;
+    if (isOpen()) writer->hand(batch.bytes);
+    batch.bytes.clear();
 }
 
 void Log::flush() {

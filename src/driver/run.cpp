@@ -85,6 +85,8 @@ int runVarimux(const std::vector<std::string>& arguments) {
     // can end: by the exit below, or, on a console's closing, as soon as the signal
     // handler goes.
     log.flush();
+    // As tee's: a run whose log lost entries did not do all it was asked.
+    if (status == 0 && log.writeFailed()) status = 1;
     if (!ended) {
         tellUser("a relay thread did not end after the server's end; ending at once");
         platform::exitProcessNow(status);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <system_error>
 
 #include "platform/handle.h"
 
@@ -33,6 +34,14 @@ bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd);
 // Writes every byte, retrying after interruptions; false when the other end is gone
 // or the write fails.
 bool writeAll(Handle handle, std::string_view bytes);
+
+// How far a write of many bytes got: what landed before it failed, and the system's
+// reason (none when every byte was written). A file that fills up takes part of a write.
+struct WriteOutcome {
+    std::size_t written = 0;
+    std::error_code failure;
+};
+WriteOutcome writeAllTelling(Handle handle, std::string_view bytes);
 
 // A peer that closes its end must show up as a failed write, never end Varimux.
 void ignoreBrokenPipes();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/io.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
@@ -51,16 +52,26 @@ bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
 }
 
 bool writeAll(Handle handle, std::string_view bytes) {
-    if (handle == noHandle) return false;
-    while (!bytes.empty()) {
-        ssize_t written = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+    return !writeAllTelling(handle, bytes).failure;
+}
+
+WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
+    WriteOutcome outcome;
+    if (handle == noHandle) {
+        outcome.failure = std::make_error_code(std::errc::bad_file_descriptor);
+        return outcome;
+    }
+    while (outcome.written < bytes.size()) {
+        ssize_t written = ::write(static_cast<int>(handle), bytes.data() + outcome.written,
+                                  bytes.size() - outcome.written);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            outcome.failure = lastError();
+            break;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        outcome.written += static_cast<std::size_t>(written);
     }
-    return true;
+    return outcome;
 }
 
 void ignoreBrokenPipes() {

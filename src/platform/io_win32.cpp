@@ -2,6 +2,7 @@
 
 #include "platform/handle_win32.h"
 #include "platform/io.h"
+#include "platform/system_error.h"
 
 namespace varimux::platform {
 
@@ -52,14 +53,27 @@ bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
 }
 
 bool writeAll(Handle handle, std::string_view bytes) {
-    if (handle == noHandle) return false;
-    while (!bytes.empty()) {
-        DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!::WriteFile(toWin32(handle), bytes.data(), chunk, &written, nullptr)) return false;
-        bytes.remove_prefix(written);
+    return !writeAllTelling(handle, bytes).failure;
+}
+
+WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
+    WriteOutcome outcome;
+    if (handle == noHandle) {
+        outcome.failure = std::make_error_code(std::errc::bad_file_descriptor);
+        return outcome;
     }
-    return true;
+    while (outcome.written < bytes.size()) {
+        const std::size_t left = bytes.size() - outcome.written;
+        DWORD chunk = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!::WriteFile(toWin32(handle), bytes.data() + outcome.written, chunk, &written,
+                         nullptr)) {
+            outcome.failure = lastError();
+            break;
+        }
+        outcome.written += written;
+    }
+    return outcome;
 }
 
 void ignoreBrokenPipes() {

@@ -88,8 +88,11 @@ bool LineHandler::linesWatched() const {
 }
 
 bool LineHandler::readPassesUnchanged() const {
-    // Each line also ends in LF as it will on the output, and no line goes on in parts.
-    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine && !linesWatched();
+    // Each line also ends in LF as it will on the output, and no line goes on in parts. The
+    // log takes such lines in one go; while a rule's stop holds, lines are dropped one by one.
+    const bool stopped = serverActions != nullptr && serverActions->serverStoppedByRule();
+    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine &&
+           !linesEchoed() && !(log.isOpen() && stopped);
 }
 
 std::size_t LineHandler::beginRead(std::string_view read) {
@@ -98,6 +101,10 @@ std::size_t LineHandler::beginRead(std::string_view read) {
     std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
     if (lineEnds == 0) return 0;
     insideCutLine = false;
+    // As each line's decision would log them: as received, and as sent with --log-sent.
+    const char marks[] = {direction.logMark, sentMark(direction.forward, false)};
+    log.addLineEntries(logBatch, read.substr(0, lineEnds), {marks, settings.logSent ? 2u : 1u});
+    writeLog();
     outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
     scan.taken(lineEnds);
     return lineEnds;

@@ -5,6 +5,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/debug_echo.h"
+#include "diag/log_batch.h"
 #include "relay/action_table.h"
 #include "relay/line_fate.h"
 #include "relay/line_reader.h"
@@ -91,7 +92,7 @@ class LineHandler : public LineSink {
     const LineRules rules;
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
-    std::string logBatch;
+    LogBatch logBatch;
     bool insideCutLine = false;     // the last line ended at the length limit
     bool streamingLine = false;     // the last line was sent on in parts and goes on
     bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,28 +49,130 @@ void PrintTo(const EntryCase& c, std::ostream* out) {
 
 class FormatLogEntry : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(FormatLogEntry, StampsTheFirstLineAndEndsEachWithTheSystemsLineEnd) {
+TEST_P(FormatLogEntry, StampsTheTextAsOneLineWithTheSystemsLineEnd) {
     const EntryCase& c = GetParam();
     EXPECT_EQ(formatLogEntry(c.mark, c.text, c.elapsedMs), native(c.expected));
 }
 
+// Line ends and control bytes inside a text are shown as forms, so no text can end its
+// entry or start another: the line ends and CRs of the cases that show them used to reach
+// the file as they were, an inner LF starting an unstamped line.
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatLogEntry,
-    ::testing::Values(EntryCase{"EmptyText", '-', "", 0, "0.000: - $"},
-                      EntryCase{"TwoLinesOneStamp", '>', "a\nb", 65007, "65.007: > a$b$"},
-                      EntryCase{"TrailingLf", '<', "a\n", 999, "0.999: < a$"},
-                      // A CR before an LF is the text's own where LF alone ends a line.
-                      EntryCase{"TrailingCrLf", '<', "a\r\n", 1000, "1.000: < a\r\n"},
-                      EntryCase{"LoneCrKept", '-', "a\rb", 5, "0.005: - a\rb$"},
-                      EntryCase{"CrAtTheEndKept", '-', "a\r", 5, "0.005: - a\r$"},
-                      EntryCase{"CrBeforeCrLf", '-', "a\r\r\n", 5, "0.005: - a\r\r\n"},
-                      EntryCase{"LfOnly", '-', "\n", 0, "0.000: - $"},
-                      EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a$$b$"},
-                      EntryCase{"PriorityReport", '-', "Priority class set to idle\n", 61234,
-                                "61.234: - Priority class set to idle$"},
-                      EntryCase{"ManySeconds", '-', "x", 1234567, "1234.567: - x$"},
-                      EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x$"}),
+    ::testing::Values(
+        EntryCase{"EmptyText", '-', "", 0, "0.000: - $"},
+        EntryCase{"InnerLfShown", '>', "a\nb", 65007, "65.007: > a\\nb$"},
+        EntryCase{"TrailingLf", '<', "a\n", 999, "0.999: < a$"},
+        // CR LF ending the text is its own line end on either system.
+        EntryCase{"TrailingCrLf", '<', "a\r\n", 1000, "1.000: < a$"},
+        EntryCase{"LoneCrShown", '-', "a\rb", 5, "0.005: - a\\rb$"},
+        EntryCase{"CrAtTheEndShown", '-', "a\r", 5, "0.005: - a\\r$"},
+        EntryCase{"CrBeforeCrLf", '-', "a\r\r\n", 5, "0.005: - a\\r$"},
+        EntryCase{"LfOnly", '-', "\n", 0, "0.000: - $"},
+        EntryCase{"InnerEmptyLine", '-', "a\n\nb", 10, "0.010: - a\\n\\nb$"},
+        EntryCase{"ForgedEntry", '-', "Open file: nofile\n9.999: < forged server line", 5,
+                  "0.005: - Open file: nofile\\n9.999: < forged server line$"},
+        EntryCase{"ControlBytesInHex", '<', std::string("\x01\x1b[1A\x7f\0z", 8), 5,
+                  "0.005: < \\x01\\x1b[1A\\x7f\\x00z$"},
+        EntryCase{"TabsAndUtf8Stay", '>', "a\tb\tcaf\xc3\xa9 \xe2\x82\xac\t", 5,
+                  "0.005: > a\tb\tcaf\xc3\xa9 \xe2\x82\xac\t$"},
+        EntryCase{"WindowsPathStays", '-', "Open file: C:\\dir\\file.txt", 5,
+                  "0.005: - Open file: C:\\dir\\file.txt$"},
+        // A backslash is doubled only where it would read as the start of a form.
+        EntryCase{"BackslashBeforeFormLetters", '-', "C:\\new\\x\\rate\\\\share", 5,
+                  "0.005: - C:\\\\new\\\\x\\\\rate\\\\\\share$"},
+        EntryCase{"BackslashBeforeALineEnd", '>', "a\\\nb", 5, "0.005: > a\\\\\\nb$"},
+        EntryCase{"BackslashAtTheEnd", '>', "end\\", 5, "0.005: > end\\$"},
+        EntryCase{"BackslashBeforeItsOwnLineEnd", '>', "end\\\n", 5, "0.005: > end\\$"},
+        EntryCase{"PriorityReport", '-', "Priority class set to idle\n", 61234,
+                  "61.234: - Priority class set to idle$"},
+        EntryCase{"ManySeconds", '-', "x", 1234567, "1234.567: - x$"},
+        EntryCase{"LargestStamp", '-', "x", 0xFFFFFFFFu, "4294967.295: - x$"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The forms read back as the manual describes them: \\ is a backslash, \n an LF, \r a CR,
+// \xHH the byte, and a backslash before anything else is itself.
+std::string readBack(std::string_view shown) {
+    std::string text;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        const std::string_view rest = shown.substr(at);
+        if (rest.size() < 2 || rest[0] != '\\') {
+            text += shown[at];
+        } else if (rest[1] == '\\' || rest[1] == 'n' || rest[1] == 'r') {
+            text += rest[1] == 'n' ? '\n' : rest[1] == 'r' ? '\r' : '\\';
+            ++at;
+        } else if (rest[1] == 'x' && rest.size() >= 4) {
+            text += static_cast<char>(std::stoi(std::string(rest.substr(2, 2)), nullptr, 16));
+            at += 3;
+        } else {
+            text += '\\';
+        }
+    }
+    return text;
+}
+
+bool isControl(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+}
+
+// Random texts from the bytes that matter, long enough to cross the words the plain part
+// is scanned in: each entry is one line, reads back to its text, and a text with no
+// control byte and no backslash is copied as it is.
+TEST(FormatLogEntry, EveryTextIsOneLineThatReadsBackToIt) {
+    const std::string alphabet("ab \t\\nrx\n\r\x01\x1f\x7f\x80\xc3\xa9\0", 16);
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 70, ' ');
+        for (char& byte : text)
+            byte = alphabet[random() % alphabet.size()];
+        if (round % 2 == 0) text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+        const std::string entry = formatLogEntry('>', text, 0);
+        const std::string end = platform::textLineEnd;
+        ASSERT_EQ(entry.substr(entry.size() - end.size()), end) << round;
+        const std::string body =
+            entry.substr(9, entry.size() - 9 - end.size());  // after "0.000: > "
+        ASSERT_TRUE(std::none_of(body.begin(), body.end(), [](char c) {
+            return isControl(static_cast<unsigned char>(c));
+        })) << round;
+        std::string_view own = text;
+        if (own.size() >= 2 && own.substr(own.size() - 2) == "\r\n") {
+            own.remove_suffix(2);
+        } else if (!own.empty() && own.back() == '\n') {
+            own.remove_suffix(1);
+        }
+        ASSERT_EQ(readBack(body), own) << round;
+        const bool plain = std::none_of(own.begin(), own.end(), [](char c) {
+            return c == '\\' || isControl(static_cast<unsigned char>(c));
+        });
+        if (plain) {
+            ASSERT_EQ(body, own) << round;
+        }
+    }
+}
+
+// Lines logged in one go give the entries each line would get on its own, whether or not
+// some line of the block needs a form.
+TEST(FormatLogEntry, LinesInOneGoAreEntriesAsEachLineAlone) {
+    const std::string alphabet("ab \t\\nx\x01\x7f\xc3\n\n\n", 13);
+    std::mt19937 random(20261215);
+    const LogStamp stamp(1234);
+    for (int round = 0; round < 5000; ++round) {
+        std::string lines(random() % 120, ' ');
+        for (char& byte : lines)
+            byte = round % 2 == 0 ? "abc \n"[random() % 5] : alphabet[random() % alphabet.size()];
+        if (!lines.empty() && lines.back() != '\n') lines += '\n';
+        std::string together;
+        appendLineEntries(together, stamp, ">}", lines);
+        std::string alone;
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find('\n', at);
+            for (char mark : {'>', '}'})
+                appendLogEntry(alone, stamp, mark, std::string_view(lines).substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_EQ(together, alone) << round;
+    }
+}
 
 std::uint32_t fakeNow = 0;
 std::uint32_t fakeTicks() {
@@ -90,18 +193,20 @@ TEST(Log, AppendsToAnExistingFileCountingFromTheClockStart) {
     log.writeLogEntry(clientMark, "hello");
     log.writeLogEntry(serverMark, "two\nlines");
     log.flush();
+    // The inner LF is shown, no longer a line of the file of its own.
     EXPECT_EQ(readFile(name),
-              native("old\r\n0.000: - before start$1.234: > hello$1.234: < two$lines$"));
+              native("old\r\n0.000: - before start$1.234: > hello$1.234: < two\\nlines$"));
 }
 
-TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
+// The lines of one read share a stamp; it used to be read for every entry.
+TEST(Log, ABatchSharesItsStampAndLandsInOneWrite) {
     ScratchFolder dir;
     const std::string name = dir.file("run.log");
     fakeNow = 0;
     Log log(fakeTicks);
     ASSERT_EQ(log.open(name), std::error_code());
     log.startClock();
-    std::string batch;
+    LogBatch batch;
     fakeNow = 5;
     log.addLogEntry(batch, clientMark, "a");
     fakeNow = 1007;
@@ -111,7 +216,63 @@ TEST(Log, ABatchKeepsEachEntrysStampAndLandsInOneWrite) {
     log.writeBatch(batch);
     EXPECT_TRUE(batch.empty());
     log.flush();
-    EXPECT_EQ(readFile(name), native("1.007: - other thread$0.005: > a$1.007: < b$c$"));
+    EXPECT_EQ(readFile(name), native("1.007: - other thread$0.005: > a$0.005: < b\\nc$"));
+}
+
+// The clock is read anew where the shared stamp could have gone stale: for the first entry
+// after the batch was written, for an event, for a long text, and after many entries.
+TEST(Log, ABatchReadsTheClockAnewWhereItsStampCouldGoStale) {
+    ScratchFolder dir;
+    const std::string name = dir.file("run.log");
+    fakeNow = 0;
+    Log log(fakeTicks);
+    ASSERT_EQ(log.open(name), std::error_code());
+    log.startClock();
+    LogBatch batch;
+    std::string expected;
+    const auto add = [&](char mark, const std::string& text, std::uint32_t now,
+                         std::uint32_t stamp) {
+        fakeNow = now;
+        log.addLogEntry(batch, mark, text);
+        expected += formatLogEntry(mark, text, stamp);
+    };
+    add(clientMark, "first", 10, 10);
+    add(clientMark, "same read", 11, 10);
+    add(eventMark, "an action's event", 12, 12);
+    add(clientMark, "after the event", 13, 12);
+    add(clientMark, std::string(5000, 'x'), 14, 14);
+    log.writeBatch(batch);
+    add(serverMark, "next read", 15, 15);
+    for (std::uint32_t i = 1; i < 32; ++i)
+        add(serverMark, "line " + std::to_string(i), 15 + i, 15);
+    add(serverMark, "the 33rd", 50, 50);
+    log.writeBatch(batch);
+    log.flush();
+    EXPECT_EQ(readFile(name), expected);
+}
+
+// Lines that pass as they came are logged in one go, as one by one they would be.
+TEST(Log, LinesThatPassAsTheyCameGetTheirEntriesInOneGo) {
+    ScratchFolder dir;
+    const std::string name = dir.file("run.log");
+    fakeNow = 0;
+    Log log(fakeTicks);
+    ASSERT_EQ(log.open(name), std::error_code());
+    log.startClock();
+    LogBatch batch;
+    fakeNow = 7;
+    log.addLogEntry(batch, eventMark, "before");
+    fakeNow = 8;
+    log.addLineEntries(batch, "one\n\ntab\tand \x1b escape\n", "}>");
+    log.addLineEntries(batch, "", ">");
+    log.writeBatch(batch);
+    log.flush();
+    std::string expected = formatLogEntry(eventMark, "before", 7);
+    for (const char* text : {"one", "", "tab\tand \x1b escape"}) {
+        expected += formatLogEntry('}', text, 8);
+        expected += formatLogEntry('>', text, 8);
+    }
+    EXPECT_EQ(readFile(name), expected);
 }
 
 TEST(Log, CreatesAMissingFileAndTrimsTheName) {
@@ -195,9 +356,9 @@ TEST(Log, EntriesOfConcurrentWritersNeverInterleave) {
         ASSERT_EQ(line.rfind(stamp, 0), 0u) << line;
         int w = line[stamp.size()] - '0';
         ASSERT_TRUE(w >= 0 && w < writers) << line;
-        EXPECT_EQ(line.substr(stamp.size() + 1), " entry " + std::to_string(next[w]++) + rest);
-        ASSERT_TRUE(std::getline(in, line));
-        EXPECT_EQ(line, "second line " + std::to_string(w) + rest);
+        // The inner LF is shown within the entry's one line.
+        EXPECT_EQ(line.substr(stamp.size() + 1), " entry " + std::to_string(next[w]++) +
+                                                     "\\nsecond line " + std::to_string(w) + rest);
         ++count;
     }
     EXPECT_EQ(count, writers * entries);
@@ -225,7 +386,7 @@ TEST(Log, EveryRequestsEntryPrecedesItsAnswersUnderLoad) {
             if (!platform::writeAll(answersOut.get(), "a")) return;
         }
     });
-    std::string batch;
+    LogBatch batch;
     int round = 0;
     for (char answer; round < rounds; ++round) {
         log.addLogEntry(batch, clientMark, "request " + std::to_string(round));

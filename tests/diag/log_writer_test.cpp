@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/io.h"
 
@@ -36,16 +37,18 @@ TEST(LogWriter, AFullQueueMakesWritersWaitAndLosesNothing) {
     constexpr std::uint64_t pipeSlack = 1 << 20;
     platform::OwnedHandle readEnd, writeEnd;
     ASSERT_TRUE(platform::createPipe(readEnd, writeEnd));
-    std::optional<LogWriter> log(std::in_place, std::move(writeEnd), bound);
+    TickTimer clock(platform::tickCount);
+    std::optional<LogWriter> log(std::in_place, std::move(writeEnd), "pipe", bound, clock);
     std::atomic<std::uint64_t> handed{0};
     std::thread feeding([&] {
         std::vector<std::thread> threads;
         for (int w = 0; w < writers; ++w) {
             threads.emplace_back([&, w] {
                 for (int i = 0; i < entries; ++i) {
-                    const std::string bytes = entry(w, i);
+                    std::string bytes = entry(w, i);
+                    const std::size_t size = bytes.size();
                     log->hand(bytes);
-                    handed += bytes.size();
+                    handed += size;
                 }
             });
         }

@@ -37,8 +37,9 @@ TEST(Relay, PassesBytesBothWaysAndLogsThemAsTheyArrived) {
     std::string log = folder.read("run.log");
     EXPECT_EQ(logEntries(log, '>'),
               (Entries{"abc", "ab", "", "x", "\x80\xff", "emit:610d0a6200630afe0a", "quit"}));
+    // The server's own "\x" text reads as a form in the log, so its backslashes are doubled.
     EXPECT_EQ(logEntries(log, '<'), (Entries{"ready", "got[abc]", "got[ab]", "got[]", "got[x]",
-                                             "got[\\x80\\xff]", "a", "b", "\xfe"}));
+                                             "got[\\\\x80\\\\xff]", "a", "b", "\xfe"}));
     EXPECT_EQ(
         logEntries(log, '-'),
         (Entries{"Starting server: " + testServerCommand(), "Priority class set to normal",
@@ -84,9 +85,10 @@ TEST(Relay, TranslatesAnswersAndEndsLinesAsConfigured) {
     EXPECT_EQ(logEntries(log, '>'),
               (Entries{"hello", "secret", "two", "ping", "go north now", "ask", "quit"}));
     // The answer the server received is not a line it sent: only its reply is logged.
+    // The server's own "\x" text reads as a form in the log, so its backslashes are doubled.
     EXPECT_EQ(logEntries(log, '<'),
-              (Entries{"ready", "got[HELLO\\x0d]", "got[first\\x0d]", "got[second\\x0d]",
-                       "got[north go\\x0d]", "got[ask\\x0d]", "got[answered\\x0d]"}));
+              (Entries{"ready", "got[HELLO\\\\x0d]", "got[first\\\\x0d]", "got[second\\\\x0d]",
+                       "got[north go\\\\x0d]", "got[ask\\\\x0d]", "got[answered\\\\x0d]"}));
 }
 
 TEST(Relay, ServerErrorOutputArrivesAndTheServerRunsInItsProgramsFolder) {

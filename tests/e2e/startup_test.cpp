@@ -216,8 +216,9 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     first.finish();
     std::string log = folder.read("run.log");
     EXPECT_EQ(log.substr(0, 9), "earlier\r\n");
-    // The second run could not have the log: only the first run's lines are in it.
-    EXPECT_EQ(logEntries(log, '<'), Entries{"ready"});
+    // The second run could not have the log: only the first run's lines are in it (after the
+    // earlier text, which is no entry and which logEntries would refuse).
+    EXPECT_EQ(logEntries(log.substr(9), '<'), Entries{"ready"});
 }
 
 // Address and thread sanitizers reserve more address space than any limit below leaves.

@@ -45,7 +45,6 @@ std::vector<std::string> logEntries(const std::string& log, char mark) {
 
 std::vector<std::string> markedLogEntries(const std::string& log, std::string_view marks) {
     std::vector<std::string> entries;
-    bool continuesMine = false;
     for (std::size_t start = 0; start < log.size();) {
         const std::string_view lineEnd = varimux::platform::textLineEnd;
         std::size_t end = log.find(lineEnd, start);
@@ -53,13 +52,11 @@ std::vector<std::string> markedLogEntries(const std::string& log, std::string_vi
         const std::string_view line = std::string_view(log).substr(start, end - start);
         start = end + lineEnd.size();
         const std::optional<varimux::LogEntry> entry = varimux::parseLogEntry(line);
-        if (!entry) {
-            // A line of a multi-line entry carries no stamp of its own.
-            if (continuesMine) entries.back().append("\n").append(line);
-            continue;
-        }
-        continuesMine = marks.find(entry->mark) != std::string_view::npos;
-        if (continuesMine) entries.push_back(std::string{entry->mark, ' '}.append(entry->text));
+        // Every entry is one line, so a line without a stamp was put there by a text.
+        if (!entry)
+            throw std::runtime_error("a line of the log without a stamp: " + std::string(line));
+        if (marks.find(entry->mark) != std::string_view::npos)
+            entries.push_back(std::string{entry->mark, ' '}.append(entry->text));
     }
     return entries;
 }

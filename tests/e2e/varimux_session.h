@@ -28,7 +28,7 @@ std::string testServerCommand(const std::string& mode = "echo");
 std::string asTranslationValue(const std::string& text);
 
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
-// line end (the system's own) are checked on the way.
+// line end (the system's own) are checked on the way, and a line without a stamp throws.
 std::vector<std::string> logEntries(const std::string& log, char mark);
 // The entries with any of the marks, in file order, each as its mark, a blank and its text.
 std::vector<std::string> markedLogEntries(const std::string& log, std::string_view marks);
