@@ -60,7 +60,12 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       serverLineHandler(serverDirection(rules), relay, rules.stringTagsPresent, serverThreadOutputs,
                         console, log, nullptr) {
     serverReader.setSink(&serverLineHandler);
-    serverReader.setOnEnded([this] { this->events.serverOutputEnded(); });
+    // Closed as soon as nothing more is read from it, so a server that writes on learns at
+    // once that nobody reads.
+    serverReader.setOnEnded([this] {
+        serverOutput.reset();
+        this->events.serverOutputEnded();
+    });
     serverReader.setOnFailed(
         [this](std::error_code why) { endForWant("keep the server's lines", why); });
     clientReader.setSink(&clientLineHandler);
@@ -88,8 +93,7 @@ void RunLoop::endForWant(const std::string& what, std::error_code why) {
 }
 
 void RunLoop::dropServerOutput(bool relayWaiting) {
-    serverReader.stop(std::nullopt, relayWaiting);
-    serverOutput.reset();
+    serverReader.requestStop(relayWaiting);
 }
 
 RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPeriod) {
@@ -140,6 +144,8 @@ bool RunLoop::shutDown(RunEvents::Woken end) {
     // In the file when this returns, with everything before it: the readers' end may wait
     // long, and a closing console ends the process within a few seconds.
     log.writeLogEntry(eventMark, "Closing log");
+    // A signal that came while the run was ending has had its grace in the server's stop.
+    if (!deadline && events.endWasRequested()) deadline = Clock::now();
     std::optional<std::chrono::milliseconds> readerWait;
     if (deadline) {
         readerWait = std::max(

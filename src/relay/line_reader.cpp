@@ -34,11 +34,15 @@ ReaderStart LineReader::start() {
     return {failed};
 }
 
-bool LineReader::stop(std::optional<std::chrono::milliseconds> wait, bool relayWaiting) {
-    if (!thread.joinable()) return true;
+void LineReader::requestStop(bool relayWaiting) {
     this->relayWaiting = relayWaiting;
     stopRequested = true;
     reading.cancel();
+}
+
+bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
+    if (!thread.joinable()) return true;
+    if (!stopRequested) requestStop(false);
     std::unique_lock<std::mutex> hold(endLock);
     auto ended = [this] { return threadEnded; };
     if (!wait) {
@@ -96,8 +100,7 @@ void LineReader::readLines() {
         // side left without ending it; a stop is no end of input and drops it, unless a
         // part of it went on already and waits for its line end, or the stop relays all
         // the side had written.
-        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0 ||
-            relayWaiting) {
+        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0 || relayWaiting) {
             cutter.finish(handOver);
             if (sink != nullptr) sink->endOfBatch();
         }

@@ -70,16 +70,17 @@ class LineReader {
     // Does nothing when a thread is held, ended or not: a reader starts again only
     // after stop. Fails when no thread, or nothing to cancel its reads with, could be had.
     ReaderStart start();
-    // Cancels the thread's read and waits for it to end, without limit unless a wait is
-    // given. Only the read is cancelled: every whole line already read is handed on
-    // first, as it is data the side has sent; an unfinished one is no line yet, unless a
-    // part of it went on: it is then handed over as the last line. False
-    // when it did not end in time; it is then left behind, and the process must not go
-    // on using this reader. With relayWaiting, the bytes already waiting to be read, up to
-    // what a pipe holds, are read and handed on before the thread ends, an unfinished
-    // last line as a line.
-    bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt,
-              bool relayWaiting = false);
+    // Cancels the thread's read without waiting for the thread: only the read is
+    // cancelled, every whole line already read is handed on first, as it is data the side
+    // has sent; an unfinished one is no line yet, unless a part of it went on: it is then
+    // handed over as the last line. With relayWaiting, the bytes already waiting to be
+    // read, up to what a pipe holds, are read and handed on before the thread ends, an
+    // unfinished last line as a line. A later request without it cuts that short.
+    void requestStop(bool relayWaiting = false);
+    // Waits for the thread to end, after cancelling its read unless that was asked for
+    // already; without limit unless a wait is given. False when it did not end in time; it
+    // is then left behind, and the process must not go on using this reader.
+    bool stop(std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
   private:
     void run();

@@ -39,6 +39,11 @@ ServerState RunEvents::serverState() const {
     return life.state();
 }
 
+bool RunEvents::endWasRequested() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return endAsked;
+}
+
 bool RunEvents::serverStartFailed() const {
     std::lock_guard<std::mutex> hold(lock);
     return life.startHasFailed();

@@ -34,6 +34,8 @@ class RunEvents {
     // Moves the server's life on, for the thread that carries out what it says.
     LifeAction serverLife(LifeEvent event);
     ServerState serverState() const;
+    // A signal has asked the run to end, whether or not main has taken that up.
+    bool endWasRequested() const;
     bool serverStartFailed() const;
 
     // Main's wait: until one of the outcomes above; each is taken once, the run's end

@@ -20,8 +20,9 @@ class ServerOutputReading {
     // Reads the output of the server just started, once the last one's has ended; false
     // when no reader could be made.
     virtual bool readServerOutput() = 0;
-    // Ends the read at once and closes the output; with relayWaiting, what the pipe holds
-    // already is relayed first.
+    // Asks the read to end at once, and the output to close when it has; with
+    // relayWaiting, what the pipe holds already is relayed first. The read's end is told
+    // as the output's end.
     virtual void dropServerOutput(bool relayWaiting) = 0;
 };
 
