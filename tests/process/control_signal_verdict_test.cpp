@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "process/control_signal_handler.h"
@@ -22,6 +23,10 @@ struct VerdictCase {
     milliseconds after;  // since the first request was taken up
     SignalVerdict verdict;
 };
+
+void PrintTo(const VerdictCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ControlEventVerdict : public ::testing::TestWithParam<VerdictCase> {};
 

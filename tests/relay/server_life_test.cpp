@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,11 @@ struct LifeCase {
     std::vector<std::pair<E, A>> steps;
     S last;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const LifeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ServerLifeTable : public ::testing::TestWithParam<LifeCase> {};
 
