@@ -34,10 +34,9 @@ class TranslationReport final : public LineSink, private RuleListener {
           decider(rules, this),
           maxTextSize(rules.maxTextSize) {}
 
-    bool handleLine(std::string_view line, LineEnd end) override {
+    bool handleLine(std::string_view line, LineEnd) override {
         report.append(side).append(": ").append(escaped(line)).append("\n");
-        const LineFate& fate = decider.decide(line, end, insideCutLine);
-        insideCutLine = end == LineEnd::limit;
+        const LineFate& fate = decider.decide(line);
         show(fate);
         return !outputGone;
     }
@@ -90,7 +89,6 @@ class TranslationReport final : public LineSink, private RuleListener {
     LineDecider decider;
     const std::size_t maxTextSize;
     std::string report;
-    bool insideCutLine = false;
     bool outputGone = false;
 };
 

@@ -1,53 +1,8 @@
 #include "relay/line_fate.h"
 
-#include <cstring>
-#include <functional>
-
 #include "diag/log.h"
-#include "rules/key_scanner.h"
 
 namespace varimux {
-
-namespace {
-
-const std::string lineCutEntry =
-    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
-
-// Whether some key of the table may occur in text; a table without a scanner is not
-// sealed and may hold anything.
-bool mayHoldKey(const TranslationTable& table, std::string_view text) {
-    if (table.empty()) return false;
-    const KeyScanner* scanner = table.scanner();
-    return scanner == nullptr || scanner->holdsKey(text);
-}
-
-bool holds(std::string_view text, char byte) {
-    return std::memchr(text.data(), byte, text.size()) != nullptr;
-}
-
-}  // namespace
-
-void ReadScan::begin(const LineRules& rules, std::string_view read) {
-    this->read = read;
-    // The cutter drops CRs, so a key can span one in the read and not in the line: the
-    // lines of such a read are scanned one by one, as they will be.
-    const bool holdsCr = holds(read, '\r');
-    keys.rules = holdsCr || mayHoldKey(rules.rules, read);
-    keys.answers = holdsCr || mayHoldKey(rules.answers, read);
-    holdsNul = holds(read, '\0');
-}
-
-void ReadScan::end() {
-    read = {};
-    keys = {};
-}
-
-KeyHints ReadScan::forLine(std::string_view line) const {
-    std::less_equal<const char*> notAfter;
-    const bool inside = notAfter(read.data(), line.data()) &&
-                        notAfter(line.data() + line.size(), read.data() + read.size());
-    return inside ? keys : KeyHints{};
-}
 
 std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
     switch (drop) {
@@ -76,14 +31,12 @@ void LineDecider::begin() {
     tagsAfterRead = false;
 }
 
-const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool continuesCutLine,
-                                    KeyHints keys) {
+const LineFate& LineDecider::decide(std::string_view line, KeyHints keys) {
     begin();
     // A NUL ends the line for everything that follows.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
     fate.log.push_back({rules.logMark, received});
-    if (end == LineEnd::limit && !continuesCutLine) fate.log.push_back({eventMark, lineCutEntry});
     // No rule, action or tag can touch a line without keys: it goes on uncopied.
     if (!keys.rules || rules.rules.empty()) {
         send(received, keys.answers);

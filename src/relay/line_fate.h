@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "relay/line_cutter.h"
+#include "relay/read_scan.h"
 #include "rules/requested_action.h"
 #include "rules/rule_application.h"
 
@@ -54,33 +54,6 @@ struct LineRules {
     std::size_t maxTextSize;
 };
 
-// Whether keys may occur in a line: a scan of a whole read can prove they do not.
-struct KeyHints {
-    bool rules = true;
-    bool answers = true;
-};
-
-// What one scan of a whole read proves for each line cut from it: which tables' keys
-// cannot occur, and whether its whole lines each go on exactly as they came.
-class ReadScan {
-  public:
-    // A read, or its rest after a line an earlier read began.
-    void begin(const LineRules& rules, std::string_view read);
-    // The first bytes of the read were taken as they are.
-    void taken(std::size_t bytes) { read.remove_prefix(bytes); }
-    void end();
-    // For a line cut from the read; a line begun in an earlier read may hold anything.
-    KeyHints forLine(std::string_view line) const;
-    // No key of either table occurs, no line is cut at a NUL: every whole line is sent on
-    // forward unchanged, as each one's decision would say.
-    bool wholeLinesPassUnchanged() const { return !keys.rules && !keys.answers && !holdsNul; }
-
-  private:
-    std::string_view read;
-    KeyHints keys;
-    bool holdsNul = false;
-};
-
 // Decides lines without doing anything: no output, log, file or process is touched. Its
 // buffers are reused line after line, so a line costs no allocation.
 class LineDecider {
@@ -88,10 +61,8 @@ class LineDecider {
     // The listener, when there is one, is told of each rule applied.
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
-    // continuesCutLine: the line before ended at the cutter's limit, and this one goes on
-    // with it.
-    const LineFate& decide(std::string_view line, LineEnd end, bool continuesCutLine,
-                           KeyHints keys = {});
+    // keys: what a scan proved of the line; by default every key may occur.
+    const LineFate& decide(std::string_view line, KeyHints keys = {});
     // After a read that decide asked for: the file's kept lines take the text's place,
     // tags are filled in them, and they are sent. The text of a file is data: it asks for
     // no action.

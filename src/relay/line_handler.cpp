@@ -15,6 +15,11 @@ constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
 
 constexpr std::string_view emptiedEntry = "Line dropped: the rules left nothing to send";
 
+const std::string overLongEntry = "Line longer than " + std::to_string(maxLineLength) +
+                                  " bytes: passed on whole and untranslated; the log shows its "
+                                  "first " +
+                                  std::to_string(maxLineLength) + " bytes";
+
 char sentMark(Output to, bool answer) {
     if (answer) return answerMark;
     return to == Output::serverInput ? sentToServerMark : sentToClientMark;
@@ -71,10 +76,6 @@ LineHandler::LineHandler(Direction direction, const RelaySettings& settings, boo
                              ? settings.endLineServer
                              : settings.endLineClient) == "\n") {}
 
-LineHandler::~LineHandler() {
-    if (streamingLine) outputs.writePartTo(direction.forward, {}, true);
-}
-
 bool LineHandler::linesEchoed() const {
     DebugEcho echo = settings.echo;
     return echo == direction.echoedBy ||
@@ -86,20 +87,32 @@ bool LineHandler::linesWatched() const {
     return log.isOpen() || linesEchoed();
 }
 
-bool LineHandler::readPassesUnchanged() const {
-    // Each line also ends in LF as it will on the output, and no line goes on in parts.
-    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine && !linesWatched();
+LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const {
+    return {.overLong = end == LineEnd::limit,
+            .paused = end == LineEnd::paused,
+            .mayHoldKey = (keys.rules && !direction.rules.empty()) ||
+                          (keys.answers && !direction.answers.empty()),
+            .losesBytes = line.find('\0') != std::string_view::npos,
+            .watched = linesWatched(),
+            .plainLineEnd = forwardEndsWithLf};
 }
 
-std::size_t LineHandler::beginRead(std::string_view read) {
-    scan.begin(rules, read);
-    if (!readPassesUnchanged()) return 0;
-    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
-    if (lineEnds == 0) return 0;
-    insideCutLine = false;
-    outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
-    scan.taken(lineEnds);
-    return lineEnds;
+ReadStep LineHandler::nextStep(std::string_view read, std::size_t at) {
+    if (at == 0) scan.begin(direction.rules, direction.answers, read);
+    const LineFacts plainLines{.overLong = false,
+                               .paused = false,
+                               .mayHoldKey = false,
+                               .losesBytes = false,
+                               .watched = linesWatched(),
+                               .plainLineEnd = forwardEndsWithLf};
+    if (routeOf(lineProgress, plainLines) != Route::passUnchanged) return {};
+    const std::size_t asIs = scan.plainLinesFrom(at);
+    if (asIs > 0) outputs.writeBytesTo(direction.forward, read.substr(at, asIs));
+    // The line after the run may need more than passing: it alone is cut.
+    const std::size_t next = at + asIs;
+    const std::size_t lineFeed = read.find('\n', next);
+    return {.asIs = asIs,
+            .toCut = lineFeed == std::string_view::npos ? read.size() - next : lineFeed + 1 - next};
 }
 
 void LineHandler::writeLog() {
@@ -119,61 +132,62 @@ void LineHandler::endOfBatch() {
     scan.end();
 }
 
-void LineHandler::streamPart(std::string_view part, LineEnd end) {
-    // A NUL ends the line for everything that follows, in whichever part it stands.
-    if (!streamEndedAtNul) {
-        std::size_t nul = part.find('\0');
-        streamEndedAtNul = nul != std::string_view::npos;
-        part = part.substr(0, nul);
-    } else {
-        part = {};
-    }
-    streamingLine = end == LineEnd::limit;
-    if (!streamingLine) streamEndedAtNul = false;
-    outputs.writePartTo(direction.forward, part, !streamingLine);
-}
-
-std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause() const {
-    // An echo shows whole lines; the log takes the line once it has ended.
+std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause(std::string_view) const {
+    // An echo shows whole lines.
     if (!direction.forwardAlone || linesEchoed()) return std::nullopt;
     return settings.promptPause;
 }
 
-void LineHandler::passUnfinished(std::string_view part) {
-    passedOfLine += part.size();
-    streamPart(part, LineEnd::limit);
-}
-
-void LineHandler::endPassedLine(std::string_view line, LineEnd end) {
-    const std::size_t passed = std::exchange(passedOfLine, 0);
-    if (log.isOpen()) {
-        const LineFate& fate = decider.decide(line, end, insideCutLine);
-        logEntries(fate);
-        for (const LineFate::Sent& sent : fate.sent)
-            logSent(direction.forward, sent);
-    }
-    insideCutLine = end == LineEnd::limit;
-    // A watched line at the limit is cut there, as the lines that did not go on in part.
-    const bool cut = end == LineEnd::limit && linesWatched();
-    streamPart(line.substr(passed), cut ? LineEnd::lineFeed : end);
-}
-
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
-    if (passedOfLine > 0) {
-        endPassedLine(line, end);
-        return true;
+    const bool mayPass = !lineProgress.begun() && end != LineEnd::limit && end != LineEnd::paused;
+    const KeyHints keys = mayPass ? scan.forLine(line) : KeyHints{};
+    switch (routeOf(lineProgress, factsOf(line, end, keys))) {
+        case Route::passUnchanged:
+            send(direction.forward, line, false);
+            break;
+        case Route::stream:
+            streamLine(line, end);
+            break;
+        case Route::decide:
+            carryOut(decider.decide(line, keys));
+            break;
     }
-    // A line too long to hold goes on in parts as it comes when nothing needs it whole:
-    // no rules or answers to look it up in (so no action or tag either), nobody watching.
-    if (streamingLine || (end == LineEnd::limit && direction.rules.empty() &&
-                          direction.answers.empty() && !linesWatched())) {
-        streamPart(line, end);
-        return true;
-    }
-    const LineFate& fate = decider.decide(line, end, insideCutLine, scan.forLine(line));
-    insideCutLine = end == LineEnd::limit;
-    carryOut(fate);
     return true;
+}
+
+void LineHandler::streamLine(std::string_view line, LineEnd end) {
+    LineProgress& progress = lineProgress;
+    logStreamedLine(line, end);
+    std::string_view part = line.substr(progress.passedOfPending);
+    // A NUL ends the line's text for everything that follows, in whichever part it stands.
+    if (progress.endedAtNul) {
+        part = {};
+    } else {
+        const std::size_t nul = part.find('\0');
+        progress.endedAtNul = nul != std::string_view::npos;
+        part = part.substr(0, nul);
+    }
+    const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
+    outputs.writePartTo(direction.forward, part, lineEnds);
+    progress.overLong = progress.overLong || end == LineEnd::limit;
+    progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
+    if (lineEnds) progress = {};
+}
+
+void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
+    if (lineProgress.overLong || end == LineEnd::paused) return;
+    const std::string_view received = line.substr(0, line.find('\0'));
+    if (end == LineEnd::limit) {
+        // Only the first piece is kept, so a line of any length costs the log one piece.
+        log.addLogEntry(logBatch, direction.logMark, received);
+        log.addLogEntry(logBatch, eventMark, overLongEntry);
+        if (settings.echo == direction.echoedBy)
+            console.write(std::string(received).append("\n"), direction.echoColour);
+        return;
+    }
+    // A prompt's line, whole now: logged as the line it is, as sent unchanged.
+    log.addLogEntry(logBatch, direction.logMark, received);
+    if (settings.logSent) logSent(direction.forward, {false, received});
 }
 
 void LineHandler::carryOut(const LineFate& fate) {

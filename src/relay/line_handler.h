@@ -7,7 +7,9 @@
 #include "diag/debug_echo.h"
 #include "relay/line_fate.h"
 #include "relay/line_reader.h"
+#include "relay/line_route.h"
 #include "relay/outputs.h"
+#include "relay/read_scan.h"
 #include "relay/relay_settings.h"
 
 namespace varimux {
@@ -37,7 +39,10 @@ Direction serverDirection(const TranslationRules& rules);
 LineRules lineRules(const Direction& direction, const RelaySettings& settings,
                     bool stringTagsPresent, bool serverActions);
 
-// Carries out what becomes of the lines of one side: each line's fate is decided apart
+// Carries out what becomes of the lines of one side. Each line takes the route routeOf
+// gives it: whole lines nothing can change and nobody watches go on as they came, a run
+// of them at a time (nextStep); a line too long for the rules, or one begun before it
+// ended, goes on in parts as it comes; every other line's fate is decided apart
 // (LineDecider), and this logs it, echoes it, runs its action and sends its lines. The
 // client side also has the server actions; the server side has none.
 class LineHandler : public LineSink {
@@ -45,34 +50,30 @@ class LineHandler : public LineSink {
     LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
                 OutputWriter& outputs, DebugConsole& console, Log& log,
                 ServerRestart* serverActions);
-    // A line still going out in parts gets its end, so nothing waits for it.
-    ~LineHandler() override;
 
-    std::size_t beginRead(std::string_view read) override;
+    ReadStep nextStep(std::string_view read, std::size_t at) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
-    std::optional<std::chrono::milliseconds> unfinishedLinePause() const override;
-    void passUnfinished(std::string_view part) override;
+    std::optional<std::chrono::milliseconds> unfinishedLinePause(
+        std::string_view unfinished) const override;
 
   private:
     // True when the debug console shows this side's lines, as received or as sent.
     bool linesEchoed() const;
     // True when the log or the debug console shows this side's lines.
     bool linesWatched() const;
-    // True when the whole lines of the read begun go on as they came: nothing can change
-    // them, and nobody watches them one by one.
-    bool readPassesUnchanged() const;
-    // Sends a part of a line too long to hold whole, the line end after the last part.
-    void streamPart(std::string_view part, LineEnd end);
-    // The end of a line whose first part went on before it ended.
-    void endPassedLine(std::string_view line, LineEnd end);
+    LineFacts factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const;
+    // Sends the part of a line that has not gone on yet; the line end once it has ended.
+    void streamLine(std::string_view line, LineEnd end);
+    // The log of a line that goes on in parts, once its first part is known.
+    void logStreamedLine(std::string_view line, LineEnd end);
     void carryOut(const LineFate& fate);
     void logSent(Output to, const LineFate::Sent& sent);
     void logEntries(const LineFate& fate);
     void sendLines(const LineFate& fate);
     void runServerAction(const RequestedAction& action);
     void send(Output to, std::string_view line, bool answer);
-    // The log of what has been handled goes out before the lines it covers.
+    // The lines handled so far go out, and then the log that covers them.
     void flush();
     void writeLog();
 
@@ -86,11 +87,7 @@ class LineHandler : public LineSink {
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
     std::string logBatch;
-    bool insideCutLine = false;     // the last line ended at the length limit
-    bool streamingLine = false;     // the last line was sent on in parts and goes on
-    bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
-    std::size_t passedOfLine = 0;   // bytes of an unfinished line that went on
-    ReadScan scan;                  // of the read being cut
+    ReadScan scan;  // of the read being cut
 };
 
 }  // namespace varimux

@@ -49,35 +49,39 @@ bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
 void LineReader::run() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
-    passedOfLine = 0;
     auto handOver = [this](std::string_view line, LineEnd end) {
-        passedOfLine = 0;
         return sink == nullptr || sink->handleLine(line, end);
     };
-    auto take = [this](std::string_view rest) -> std::size_t {
-        return sink == nullptr ? 0 : sink->beginRead(rest);
+    auto plan = [this](std::string_view read, std::size_t at) {
+        return sink == nullptr ? ReadStep{} : sink->nextStep(read, at);
     };
-    for (;;) {
+    bool goOn = true;
+    for (; goOn;) {
         platform::Handle source = handle;
         platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
         if (!stopRequested && source != platform::noHandle)
             outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            bool goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
+            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), plan, handOver);
             if (sink != nullptr) sink->endOfBatch();
-            if (!goOn) break;
-            passUnfinishedLine(source, cutter);
+            if (goOn && passUnfinishedLine(source, cutter)) {
+                goOn = handOver(cutter.unfinishedLine(), LineEnd::paused);
+                sink->endOfBatch();
+            }
             continue;
         }
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
         // side left without ending it; a stop is no end of input and drops it, unless a
-        // part of it went on already and waits for its line end.
-        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0) {
+        // part of it went on already: it ends there.
+        const bool begun = sink != nullptr && sink->progress().begun();
+        if (outcome.kind != platform::ReadOutcome::cancelled || begun) {
             cutter.finish(handOver);
+            // A line whose last piece went on is still open, with nothing left to cut.
+            if (sink != nullptr && sink->progress().begun()) handOver({}, LineEnd::endOfInput);
             if (sink != nullptr) sink->endOfBatch();
         }
-        break;
+        goOn = false;
     }
     if (onEnded) onEnded();
     std::lock_guard<std::mutex> hold(endLock);
@@ -85,14 +89,12 @@ void LineReader::run() {
     endSignal.notify_all();
 }
 
-void LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {
-    if (sink == nullptr) return;
-    const std::string_view unfinished = cutter.unfinishedLine().substr(passedOfLine);
-    if (unfinished.empty()) return;
-    const std::optional<std::chrono::milliseconds> pause = sink->unfinishedLinePause();
-    if (!pause || reading.waitForInput(source, *pause)) return;
-    sink->passUnfinished(unfinished);
-    passedOfLine += unfinished.size();
+bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {
+    if (sink == nullptr) return false;
+    const std::string_view unfinished = cutter.unfinishedLine();
+    if (unfinished.size() <= sink->progress().passedOfPending) return false;
+    const std::optional<std::chrono::milliseconds> pause = sink->unfinishedLinePause(unfinished);
+    return pause && !reading.waitForInput(source, *pause);
 }
 
 }  // namespace varimux

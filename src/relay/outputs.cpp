@@ -80,6 +80,13 @@ void OutputWriter::writeLineTo(Output output, std::string_view text, bool answer
 }
 
 void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
+    // Between decided lines the runs join what is gathered, so a read costs one write
+    // however many of its lines were decided; a read that passes whole is not copied.
+    if (!pending.empty() && pendingOutput == output) {
+        pending.append(bytes);
+        if (pending.size() > gatherLimit) flush();
+        return;
+    }
     flush();
     outputs.write(output, bytes);
 }

@@ -76,8 +76,8 @@ class OutputWriter {
     // True when nothing is gathered, or only lines for this output.
     bool gathersFor(Output output) const { return pending.empty() || output == pendingOutput; }
     std::size_t gathered() const { return pending.size(); }
-    // Whole lines as they are, without echo, after what was gathered: a read that passes
-    // unchanged.
+    // Whole lines as they are, without echo, after what was gathered: lines of a read that
+    // pass unchanged.
     void writeBytesTo(Output output, std::string_view bytes);
     // A part of a line too long to gather, as it comes, after what was gathered; the
     // last part gets the output's line end.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "rules/key_matcher.h"
 #include "rules/translation_table.h"
@@ -21,6 +22,8 @@ namespace varimux {
 // The scan sees the bytes as given: a caller whose lines later lose bytes (CR) must scan
 // the lines as they will be, since a key can span a dropped byte. A key holding LF can
 // match across two lines of a buffer; that only makes a line look as if it needed rules.
+// One scan of a read can also mark which of its lines hold keys (keyLines), so only those
+// go through the rules.
 //
 // Built once per sealed table and read-only afterwards; any number of threads may scan at
 // once, each with scratch space of its own that the scanner keeps per thread.
@@ -51,6 +54,10 @@ class KeyScanner {
     // The offset just past the key occurrence that ends first, or npos when no key occurs.
     // No key occurs wholly before it, so every line that ends before it needs no rules.
     std::size_t firstKeyEnd(std::string_view text) const;
+
+    // The lines of text that hold a key, as keyLinesByAutomaton marks them: the offset of
+    // each one's LF (text.size() for a last line without one), appended in order.
+    void keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const;
 
   private:
     const KeyMatcher& matcher;

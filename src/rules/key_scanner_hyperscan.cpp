@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/shared_library.h"
+#include "rules/key_lines.h"
 #include "rules/key_scanner.h"
 
 namespace varimux {
@@ -119,6 +120,28 @@ std::optional<std::size_t> someKeyEnd(const hs_database_t* database, std::uint64
     }
 }
 
+// What a scan for the lines holding keys keeps between matches.
+struct KeyLineMarks {
+    std::string_view text;
+    std::vector<std::size_t>& lineEnds;
+    std::size_t markedFrom = npos;  // a key's last byte in the line last marked
+    bool inOrder = true;
+};
+
+int markLine(unsigned int, unsigned long long, unsigned long long to, unsigned int, void* context) {
+    KeyLineMarks& marks = *static_cast<KeyLineMarks*>(context);
+    const std::size_t last = static_cast<std::size_t>(to) - 1;
+    // Matches come by their end, mostly in order: one in the line just marked costs
+    // nothing more.
+    if (!marks.lineEnds.empty() && marks.markedFrom <= last && last <= marks.lineEnds.back())
+        return 0;
+    const std::size_t lineEnd = lineEndAt(marks.text, last);
+    marks.inOrder = marks.inOrder && (marks.lineEnds.empty() || marks.lineEnds.back() < lineEnd);
+    marks.lineEnds.push_back(lineEnd);
+    marks.markedFrom = last;
+    return 0;
+}
+
 // Null when Hyperscan cannot serve these keys.
 hs_database_t* compileKeys(const KeyMatcher& matcher) {
     const std::size_t count = matcher.ruleCount();
@@ -126,8 +149,8 @@ hs_database_t* compileKeys(const KeyMatcher& matcher) {
     std::vector<const char*> keys(count);
     std::vector<std::size_t> lengths(count);
     std::vector<unsigned int> ids(count);
-    // Only whether a key occurs matters, so one match per key is all a scan needs.
-    const std::vector<unsigned int> flags(count, HS_FLAG_SINGLEMATCH);
+    // Every occurrence is reported, so one scan of a read finds each line that holds a key.
+    const std::vector<unsigned int> flags(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = matcher.rule(i).key.data();
         lengths[i] = matcher.rule(i).key.size();
@@ -194,6 +217,27 @@ std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
         first = *end;
         rest = text.substr(0, first - 1);
     }
+}
+
+void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
+    hs_scratch_t* scratch = database != nullptr && !text.empty() && text.size() <= longestScan
+                                ? threadScratch.fitting(database, serial)
+                                : nullptr;
+    const std::size_t before = lineEnds.size();
+    if (scratch != nullptr) {
+        KeyLineMarks marks{text, lineEnds};
+        if (hyperscan()->scan(database, text.data(), static_cast<unsigned int>(text.size()), 0,
+                              scratch, markLine, &marks) == HS_SUCCESS) {
+            if (!marks.inOrder) {
+                std::sort(lineEnds.begin() + before, lineEnds.end());
+                lineEnds.erase(std::unique(lineEnds.begin() + before, lineEnds.end()),
+                               lineEnds.end());
+            }
+            return;
+        }
+        lineEnds.resize(before);
+    }
+    keyLinesByAutomaton(matcher, text, lineEnds);
 }
 
 }  // namespace varimux

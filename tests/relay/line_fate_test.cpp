@@ -50,8 +50,8 @@ TEST_P(LineFateTest, DecidesWhatBecomesOfTheLine) {
     LineDecider decider(lineRules);
     // Decided as the handler decides it: with what a scan of the read proves.
     ReadScan scan;
-    scan.begin(lineRules, c.line);
-    const LineFate& fate = decider.decide(c.line, LineEnd::lineFeed, false, scan.forLine(c.line));
+    scan.begin(rules, answers, c.line);
+    const LineFate& fate = decider.decide(c.line, scan.forLine(c.line));
     EXPECT_EQ(fate.action.kind, c.action);
     EXPECT_EQ(fate.action.rest, c.rest);
     Sent sent = {};
@@ -170,7 +170,7 @@ TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
                          .serverActions = true,
                          .maxTextSize = 1000});
     const std::string line = "get list.txt";
-    ASSERT_EQ(decider.decide(line, LineEnd::lineFeed, false).action.kind, ActionKind::readFile);
+    ASSERT_EQ(decider.decide(line).action.kind, ActionKind::readFile);
     const LineFate& fate = decider.decideFileText("<stop>\nping\nsay <string2>\n");
     std::vector<std::string> sent;
     for (const LineFate::Sent& s : fate.sent)
