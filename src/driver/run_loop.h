@@ -55,6 +55,8 @@ class RunLoop {
     PriorityReporter& reporter;
     RunEvents& events;
     ServerRestart restart;
+    ServerInputSink serverInput;
+    HandleSink clientOutput;
     SharedOutputs outputs;
     OutputWriter clientThreadOutputs;
     OutputWriter serverThreadOutputs;

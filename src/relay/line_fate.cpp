@@ -4,6 +4,10 @@
 
 namespace varimux {
 
+namespace {
+constexpr std::string_view emptiedEntry = "Line dropped: the rules left nothing to send";
+}  // namespace
+
 std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
     switch (drop) {
         case LineFate::Drop::tooLong:
@@ -21,7 +25,8 @@ std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
 LineDecider::LineDecider(LineRules rules, RuleListener* listener)
     : rules(rules),
       listener(listener),
-      tooLongEntry(dropEntry(LineFate::Drop::tooLong, rules.maxTextSize)) {}
+      tooLongEntry(dropEntry(LineFate::Drop::tooLong, rules.maxTextSize)),
+      noServerEntry(dropEntry(LineFate::Drop::noServer, rules.maxTextSize)) {}
 
 void LineDecider::begin() {
     fate.log.clear();
@@ -29,10 +34,25 @@ void LineDecider::begin() {
     fate.drop = LineFate::Drop::none;
     fate.action = {};
     tagsAfterRead = false;
+    forwardDropped = false;
 }
 
-const LineFate& LineDecider::decide(std::string_view line, KeyHints keys) {
+const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, bool noServer) {
     begin();
+    this->noServer = noServer;
+    decideLine(line, keys);
+    return sendingDone();
+}
+
+const LineFate& LineDecider::sendingDone() {
+    if (forwardDropped) {
+        if (fate.drop == LineFate::Drop::none) fate.drop = LineFate::Drop::noServer;
+        if (rules.logSent) fate.log.push_back({eventMark, noServerEntry});
+    }
+    return fate;
+}
+
+void LineDecider::decideLine(std::string_view line, KeyHints keys) {
     // A NUL ends the line for everything that follows.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
@@ -40,7 +60,7 @@ const LineFate& LineDecider::decide(std::string_view line, KeyHints keys) {
     // No rule, action or tag can touch a line without keys: it goes on uncopied.
     if (!keys.rules || rules.rules.empty()) {
         send(received, keys.answers);
-        return fate;
+        return;
     }
     text.assign(received);
     const RuleResult result = applyRules(rules.rules, text, rules.stringTagsPresent,
@@ -51,14 +71,14 @@ const LineFate& LineDecider::decide(std::string_view line, KeyHints keys) {
     constexpr bool answersMayMatch = true;
     if (text.empty()) {
         send(text, answersMayMatch);
-        return fate;
+        return;
     }
     RequestedAction action = requestedAction(text, written);
     if (action.kind == ActionKind::readFile) {
         fate.action = action;
         tagsAfterRead = result.expandTags;
         tagSource = received;
-        return fate;
+        return;
     }
     if (result.expandTags) {
         if (!expandStringTags(text, received, rules.maxTextSize, &written))
@@ -70,10 +90,9 @@ const LineFate& LineDecider::decide(std::string_view line, KeyHints keys) {
     if (rules.serverActions && action.kind != ActionKind::none &&
         action.kind != ActionKind::readFile) {
         fate.action = action;
-        return fate;
+        return;
     }
     sendLines(text, answersMayMatch);
-    return fate;
 }
 
 const LineFate& LineDecider::decideFileText(std::string fileText) {
@@ -84,16 +103,19 @@ const LineFate& LineDecider::decideFileText(std::string fileText) {
     fate.received = received;
     text = std::move(fileText);
     written.clear();
-    if (expandTags && !expandStringTags(text, tagsFrom, rules.maxTextSize, &written))
-        return dropped(LineFate::Drop::tooLong);
+    if (expandTags && !expandStringTags(text, tagsFrom, rules.maxTextSize, &written)) {
+        dropped(LineFate::Drop::tooLong);
+        return fate;
+    }
     sendLines(text, true);
-    return fate;
+    return sendingDone();
 }
 
-const LineFate& LineDecider::dropped(LineFate::Drop drop) {
+void LineDecider::dropped(LineFate::Drop drop) {
     fate.drop = drop;
     if (drop == LineFate::Drop::tooLong) fate.log.push_back({eventMark, tooLongEntry});
-    return fate;
+    if (drop == LineFate::Drop::emptied && rules.logSent)
+        fate.log.push_back({eventMark, emptiedEntry});
 }
 
 void LineDecider::sendLines(std::string_view lines, bool answersMayMatch) {
@@ -112,8 +134,12 @@ void LineDecider::send(std::string_view line, bool answersMayMatch) {
         answersMayMatch && !rules.answers.empty() ? rules.answers.find(line) : nullptr;
     if (answer != nullptr) {
         fate.sent.push_back({true, *answer});
+        if (rules.logSent) fate.log.push_back({answerMark, *answer});
+    } else if (noServer) {
+        forwardDropped = true;
     } else {
         fate.sent.push_back({false, line});
+        if (rules.logSent) fate.log.push_back({rules.sentMark, line});
     }
 }
 

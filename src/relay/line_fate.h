@@ -19,8 +19,8 @@ struct LineFate {
         none,
         emptied,  // the rules left no line to send; nothing is said
         tooLong,  // the translation would pass its bound
-        // Known only when carried out: a rule stopped the server, and none has started
-        // since, so the lines for it have nowhere to go.
+        // A rule stopped the server, and none has started since, so the lines for it
+        // have nowhere to go; answers back still go.
         noServer,
     };
     struct LogEntry {
@@ -33,7 +33,8 @@ struct LineFate {
     };
 
     std::string_view received;  // the line up to its first NUL, as logged
-    std::vector<LogEntry> log;  // the received line first
+    // The received line first; with LogSent, also each line as sent and each drop.
+    std::vector<LogEntry> log;
     Drop drop = Drop::none;
     // A read asks for the file's lines to be decided next (decideFileText); a stop, start
     // or copy is this side's to run, with nothing sent.
@@ -52,6 +53,9 @@ struct LineRules {
     bool stringTagsPresent;
     bool serverActions;  // stop, start and copy are this side's to ask for
     std::size_t maxTextSize;
+    // The log shows each line as sent, marked with sentMark, and each drop.
+    bool logSent = false;
+    char sentMark = '{';
 };
 
 // Decides lines without doing anything: no output, log, file or process is touched. Its
@@ -61,8 +65,9 @@ class LineDecider {
     // The listener, when there is one, is told of each rule applied.
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
-    // keys: what a scan proved of the line; by default every key may occur.
-    const LineFate& decide(std::string_view line, KeyHints keys = {});
+    // keys: what a scan proved of the line; by default every key may occur. noServer: a
+    // rule stopped the server and none has started since.
+    const LineFate& decide(std::string_view line, KeyHints keys = {}, bool noServer = false);
     // After a read that decide asked for: the file's kept lines take the text's place,
     // tags are filled in them, and they are sent. The text of a file is data: it asks for
     // no action.
@@ -70,14 +75,20 @@ class LineDecider {
 
   private:
     void begin();
-    const LineFate& dropped(LineFate::Drop drop);
+    void decideLine(std::string_view line, KeyHints keys);
+    // After the last line is sent: the drop of those that had no server to go to.
+    const LineFate& sendingDone();
+    void dropped(LineFate::Drop drop);
     void sendLines(std::string_view text, bool answersMayMatch);
     void send(std::string_view line, bool answersMayMatch);
 
     LineRules rules;
     RuleListener* listener;
     const std::string tooLongEntry;
+    const std::string noServerEntry;
     LineFate fate;
+    bool noServer = false;
+    bool forwardDropped = false;
     std::string text;
     RuleWritten written;
     // Kept from a decision that asked for a read, for the file's text.

@@ -13,8 +13,6 @@ namespace {
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
 
-constexpr std::string_view emptiedEntry = "Line dropped: the rules left nothing to send";
-
 const std::string overLongEntry = "Line longer than " + std::to_string(maxLineLength) +
                                   " bytes: passed on whole and untranslated; the log shows its "
                                   "first " +
@@ -58,7 +56,9 @@ LineRules lineRules(const Direction& direction, const RelaySettings& settings,
             .answers = direction.answers,
             .stringTagsPresent = stringTagsPresent,
             .serverActions = serverActions,
-            .maxTextSize = settings.maxTextSize};
+            .maxTextSize = settings.maxTextSize,
+            .logSent = settings.logSent,
+            .sentMark = sentMark(direction.forward, false)};
 }
 
 LineHandler::LineHandler(Direction direction, const RelaySettings& settings, bool stringTagsPresent,
@@ -148,9 +148,12 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
         case Route::stream:
             streamLine(line, end);
             break;
-        case Route::decide:
-            carryOut(decider.decide(line, keys));
+        case Route::decide: {
+            // Between a rule's stop and the next start no server takes this side's lines.
+            const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
+            carryOut(decider.decide(line, keys, noServer));
             break;
+        }
     }
     return true;
 }
@@ -187,14 +190,11 @@ void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
     }
     // A prompt's line, whole now: logged as the line it is, as sent unchanged.
     log.addLogEntry(logBatch, direction.logMark, received);
-    if (settings.logSent) logSent(direction.forward, {false, received});
+    if (settings.logSent) log.addLogEntry(logBatch, rules.sentMark, received);
 }
 
 void LineHandler::carryOut(const LineFate& fate) {
     logEntries(fate);
-    if (settings.logSent && fate.drop == LineFate::Drop::emptied) {
-        log.addLogEntry(logBatch, eventMark, emptiedEntry);
-    }
     if (settings.echo == direction.echoedBy) {
         console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
@@ -232,25 +232,9 @@ void LineHandler::logEntries(const LineFate& fate) {
 }
 
 void LineHandler::sendLines(const LineFate& fate) {
-    // Between a rule's stop and the next start no server takes this side's lines.
-    const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
-    bool dropped = false;
     for (const LineFate::Sent& sent : fate.sent) {
-        const Output to = sent.answered ? direction.back : direction.forward;
-        if (noServer && to == Output::serverInput) {
-            dropped = true;
-            continue;
-        }
-        logSent(to, sent);
-        send(to, sent.line, sent.answered);
+        send(sent.answered ? direction.back : direction.forward, sent.line, sent.answered);
     }
-    if (dropped) {
-        log.addLogEntry(logBatch, eventMark, dropEntry(LineFate::Drop::noServer, 0));
-    }
-}
-
-void LineHandler::logSent(Output to, const LineFate::Sent& sent) {
-    if (settings.logSent) log.addLogEntry(logBatch, sentMark(to, sent.answered), sent.line);
 }
 
 void LineHandler::send(Output to, std::string_view line, bool answer) {

@@ -68,7 +68,6 @@ class LineHandler : public LineSink {
     // The log of a line that goes on in parts, once its first part is known.
     void logStreamedLine(std::string_view line, LineEnd end);
     void carryOut(const LineFate& fate);
-    void logSent(Output to, const LineFate::Sent& sent);
     void logEntries(const LineFate& fate);
     void sendLines(const LineFate& fate);
     void runServerAction(const RequestedAction& action);

@@ -9,6 +9,12 @@ namespace {
 // A quarter of what the server's pipe holds: a fast server's blocks come several to a
 // read, and each wake-up pays for more of them.
 constexpr std::size_t readSize = 1 << 18;
+
+class NoSink final : public LineSink {
+  public:
+    bool handleLine(std::string_view, LineEnd) override { return true; }
+    void endOfBatch() override {}
+};
 }  // namespace
 
 LineReader::~LineReader() {
@@ -46,27 +52,42 @@ bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
     return true;
 }
 
+bool handRead(LineCutter& cutter, LineSink& sink, std::string_view read) {
+    auto plan = [&sink](std::string_view rest, std::size_t at) { return sink.nextStep(rest, at); };
+    auto handOver = [&sink](std::string_view line, LineEnd end) {
+        return sink.handleLine(line, end);
+    };
+    const bool goOn = cutter.feed(read, plan, handOver);
+    sink.endOfBatch();
+    return goOn;
+}
+
+void handEnd(LineCutter& cutter, LineSink& sink) {
+    auto handOver = [&sink](std::string_view line, LineEnd end) {
+        return sink.handleLine(line, end);
+    };
+    cutter.finish(handOver);
+    // A line whose last piece went on is still open, with nothing left to cut.
+    if (sink.progress().begun()) sink.handleLine({}, LineEnd::endOfInput);
+    sink.endOfBatch();
+}
+
 void LineReader::run() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
-    auto handOver = [this](std::string_view line, LineEnd end) {
-        return sink == nullptr || sink->handleLine(line, end);
-    };
-    auto plan = [this](std::string_view read, std::size_t at) {
-        return sink == nullptr ? ReadStep{} : sink->nextStep(read, at);
-    };
-    bool goOn = true;
-    for (; goOn;) {
+    // Without a sink the lines are read and dropped.
+    NoSink noSink;
+    LineSink& to = sink != nullptr ? *sink : noSink;
+    for (bool goOn = true; goOn;) {
         platform::Handle source = handle;
         platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
         if (!stopRequested && source != platform::noHandle)
             outcome = reading.read(source, buffer.get(), readSize);
         if (outcome.kind == platform::ReadOutcome::data) {
-            goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), plan, handOver);
-            if (sink != nullptr) sink->endOfBatch();
-            if (goOn && passUnfinishedLine(source, cutter)) {
-                goOn = handOver(cutter.unfinishedLine(), LineEnd::paused);
-                sink->endOfBatch();
+            goOn = handRead(cutter, to, std::string_view(buffer.get(), outcome.size));
+            if (goOn && passUnfinishedLine(source, cutter, to)) {
+                goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
+                to.endOfBatch();
             }
             continue;
         }
@@ -74,13 +95,8 @@ void LineReader::run() {
         // end of its input does, rather than spin. The last line counts even when the
         // side left without ending it; a stop is no end of input and drops it, unless a
         // part of it went on already: it ends there.
-        const bool begun = sink != nullptr && sink->progress().begun();
-        if (outcome.kind != platform::ReadOutcome::cancelled || begun) {
-            cutter.finish(handOver);
-            // A line whose last piece went on is still open, with nothing left to cut.
-            if (sink != nullptr && sink->progress().begun()) handOver({}, LineEnd::endOfInput);
-            if (sink != nullptr) sink->endOfBatch();
-        }
+        if (outcome.kind != platform::ReadOutcome::cancelled || to.progress().begun())
+            handEnd(cutter, to);
         goOn = false;
     }
     if (onEnded) onEnded();
@@ -89,11 +105,11 @@ void LineReader::run() {
     endSignal.notify_all();
 }
 
-bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {
-    if (sink == nullptr) return false;
+bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter,
+                                    const LineSink& to) {
     const std::string_view unfinished = cutter.unfinishedLine();
-    if (unfinished.size() <= sink->progress().passedOfPending) return false;
-    const std::optional<std::chrono::milliseconds> pause = sink->unfinishedLinePause(unfinished);
+    if (unfinished.size() <= to.progress().passedOfPending) return false;
+    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause(unfinished);
     return pause && !reading.waitForInput(source, *pause);
 }
 

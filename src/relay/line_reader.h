@@ -49,6 +49,13 @@ class LineSink {
     LineProgress lineProgress;
 };
 
+// What a reader does with one read: cuts it as the sink plans, hands its lines over and
+// ends the batch. False when the sink ended the reading.
+bool handRead(LineCutter& cutter, LineSink& sink, std::string_view read);
+// The side's input ended, or a stop came while a line had gone on in part: the last line
+// is handed over, a line that went on in parts gets its end, and the batch ends.
+void handEnd(LineCutter& cutter, LineSink& sink);
+
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
 class LineReader {
   public:
@@ -77,7 +84,7 @@ class LineReader {
   private:
     void run();
     // After a pause of the side, the unfinished line, when it holds bytes not passed on.
-    bool passUnfinishedLine(platform::Handle source, const LineCutter& cutter);
+    bool passUnfinishedLine(platform::Handle source, const LineCutter& cutter, const LineSink& to);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};

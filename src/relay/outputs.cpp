@@ -1,23 +1,21 @@
 #include "relay/outputs.h"
 
 #include "diag/debug_echo.h"
-#include "platform/io.h"
-#include "process/server_process.h"
 
 namespace varimux {
 
-SharedOutputs::SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
+SharedOutputs::SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput,
                              std::function<void()> clientGone)
-    : server(server), clientHandle(clientOutput), clientGone(std::move(clientGone)) {}
+    : serverSink(serverInput), clientSink(clientOutput), clientGone(std::move(clientGone)) {}
 
 bool SharedOutputs::put(Output output, std::string_view bytes) {
     // A failed write to the server loses its lines without a word, as a write to a
     // stopped server does; the server's end shows up on its output.
     if (output == Output::serverInput) {
-        server.writeInput(bytes);
+        serverSink.write(bytes);
         return true;
     }
-    return platform::writeAll(clientHandle, bytes);
+    return clientSink.write(bytes);
 }
 
 void SharedOutputs::tellIfFailed(Output output, bool written) {

@@ -8,12 +8,10 @@
 #include <string_view>
 
 #include "diag/debug_console.h"
-#include "platform/handle.h"
+#include "relay/byte_sink.h"
 #include "relay/relay_settings.h"
 
 namespace varimux {
-
-class ServerProcess;
 
 enum class Output { serverInput, clientOutput };
 
@@ -23,10 +21,10 @@ enum class Output { serverInput, clientOutput };
 // of one line sent as it comes: lines written meanwhile wait for the line's end.
 class SharedOutputs {
   public:
-    // clientGone is called once, on the first write the client did not take: a client
-    // that stopped reading has left, as one that closed its input has.
-    SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
-                  std::function<void()> clientGone);
+    // The sinks must outlive the outputs. clientGone is called once, on the first write
+    // the client did not take: a client that stopped reading has left, as one that closed
+    // its input has.
+    SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, std::function<void()> clientGone);
 
     // Whole lines.
     void write(Output output, std::string_view bytes);
@@ -53,8 +51,8 @@ class SharedOutputs {
     // Outside any lock: the first write the client did not take tells that it has gone.
     void tellIfFailed(Output output, bool written);
 
-    const ServerProcess& server;
-    platform::Handle clientHandle;
+    ByteSink& serverSink;
+    ByteSink& clientSink;
     std::function<void()> clientGone;
     Channel serverInput;
     Channel clientOutput;
