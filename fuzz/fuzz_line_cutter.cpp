@@ -65,10 +65,10 @@ Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes
         std::string_view chunk = stream.substr(0, i < sizes.size() ? sizes[i] : stream.size());
         stream.remove_prefix(chunk.size());
         if (!cutter.feed(chunk, take, onLine)) {
-            if (lines.size() != stopAfter || cutter.pendingSize() != 0) std::abort();
+            if (lines.size() != stopAfter || cutter.unfinishedLine().size() != 0) std::abort();
             return lines;
         }
-        if (cutter.pendingSize() > limit) std::abort();
+        if (cutter.unfinishedLine().size() > limit) std::abort();
     }
     cutter.finish(onLine);
     return lines;

@@ -7,13 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "diag/debug_console.h"
+#include "diag/log.h"
 #include "plain_rules.h"
+#include "relay/byte_sink.h"
 #include "relay/line_cutter.h"
-#include "relay/line_fate.h"
+#include "relay/line_handler.h"
+#include "relay/line_reader.h"
+#include "relay/outputs.h"
+#include "rules/translation_file.h"
 
 namespace {
-
-using varimux::LineEnd;
 
 // Bytes that steer a read down one path or another: LF ends lines, CR and NUL are lost,
 // "<" may start an action; "a" and "b" make up keys. No action or tag can be spelled.
@@ -55,114 +59,79 @@ std::string pickStream(FuzzedDataProvider& input) {
     return stream;
 }
 
-// What the decisions of a stream's lines say, written out as a relay would: the bytes
-// for each side and the log's entries, one per line.
-struct Rendered {
-    std::string forward;
-    std::string back;
-    std::string log;
+class StringSink final : public varimux::ByteSink {
+  public:
+    bool write(std::string_view bytes) override {
+        written.append(bytes);
+        return true;
+    }
+    std::string written;
 };
 
-void render(const varimux::LineFate& fate, Rendered& out) {
-    for (const varimux::LineFate::LogEntry& entry : fate.log) {
-        out.log.append(1, entry.mark).append(entry.text).append("\n");
-    }
-    out.log += "action " + std::to_string(static_cast<int>(fate.action.kind)) + "\n";
-    for (const varimux::LineFate::Sent& sent : fate.sent) {
-        (sent.answered ? out.back : out.forward).append(sent.line).append("\n");
-    }
+// What the server side's lines became: the client's bytes and the server's (answers).
+struct Relayed {
+    std::string client;
+    std::string server;
+};
+
+std::uint32_t stoppedClock() {
+    return 0;
 }
 
-enum class Path {
-    wholeReads,  // each read is scanned once, and what it proves is used
-    lineByLine,  // every line is decided on its own, through every rule
-};
-
-// Decides the stream's lines as the line handler does, in chunks of the given sizes.
-Rendered decideStream(const varimux::LineRules& rules, std::string_view stream,
-                      const std::vector<std::size_t>& chunkSizes, std::size_t lineLimit,
-                      Path path) {
-    Rendered out;
-    varimux::LineDecider decider(rules);
-    varimux::LineDecider reference(rules);
-    varimux::ReadScan scan;
+// The server side's line handler over string outputs, given the stream in reads of the
+// given sizes as its reader would give them.
+Relayed relayStream(const varimux::TranslationRules& rules, std::string_view stream,
+                    const std::vector<std::size_t>& readSizes, std::size_t lineLimit) {
+    const varimux::RelaySettings settings;
+    StringSink server;
+    StringSink client;
+    varimux::SharedOutputs outputs(server, client, nullptr);
+    varimux::DebugConsole console;
+    varimux::OutputWriter writer(settings, outputs, console);
+    varimux::Log log(stoppedClock);
+    varimux::LineHandler handler(varimux::serverDirection(rules), settings, rules.stringTagsPresent,
+                                 writer, console, log, nullptr);
     varimux::LineCutter cutter(lineLimit);
-    bool insideCutLine = false;
-    auto onLine = [&](std::string_view line, LineEnd end) {
-        const varimux::KeyHints keys =
-            path == Path::wholeReads ? scan.forLine(line) : varimux::KeyHints{};
-        render(decider.decide(line, end, insideCutLine, keys), out);
-        insideCutLine = end == LineEnd::limit;
-        return true;
-    };
-    // A read whose whole lines the scan lets pass goes on as it came; each of its lines
-    // must be one that its own decision sends on unchanged.
-    auto take = [&](std::string_view read) -> std::size_t {
-        if (path == Path::lineByLine) return 0;
-        scan.begin(rules, read);
-        const std::size_t lineEnds = read.rfind('\n') + 1;
-        if (!scan.wholeLinesPassUnchanged() || lineEnds == 0) return 0;
-        for (std::string_view lines = read.substr(0, lineEnds); !lines.empty();) {
-            const std::string_view line = lines.substr(0, lines.find('\n'));
-            lines.remove_prefix(line.size() + 1);
-            const varimux::LineFate& fate = reference.decide(line, LineEnd::lineFeed, false);
-            if (fate.action.kind != varimux::ActionKind::none || fate.sent.size() != 1 ||
-                fate.sent[0].answered || fate.sent[0].line != line)
-                std::abort();
-            render(fate, out);
-        }
-        insideCutLine = false;
-        scan.taken(lineEnds);
-        return lineEnds;
-    };
-    for (std::size_t i = 0; i <= chunkSizes.size(); ++i) {
-        const std::size_t size = i < chunkSizes.size() ? chunkSizes[i] : stream.size();
-        const std::string_view chunk = stream.substr(0, size);
-        stream.remove_prefix(chunk.size());
-        cutter.feed(chunk, take, onLine);
-        scan.end();
+    for (std::size_t i = 0; i <= readSizes.size(); ++i) {
+        const std::size_t size = i < readSizes.size() ? readSizes[i] : stream.size();
+        const std::string_view read = stream.substr(0, size);
+        stream.remove_prefix(read.size());
+        varimux::handRead(cutter, handler, read);
     }
-    cutter.finish(onLine);
-    return out;
+    varimux::handEnd(cutter, handler);
+    return {client.written, server.written};
+}
+
+varimux::TranslationRules rulesOf(const Pairs& toClient, const Pairs& answers,
+                                  bool stringTagsPresent, bool sealed) {
+    varimux::TranslationRules rules;
+    rules.server2Client = tableOf(toClient, sealed);
+    rules.server2Server = tableOf(answers, sealed);
+    rules.stringTagsPresent = stringTagsPresent;
+    return rules;
 }
 
 }  // namespace
 
-// Whatever a scan of a whole read proves (a read on as it came, lines that skip the rules
-// or the answers), the decisions give the same lines, answers, actions and log as when
-// every line is decided on its own and walked through every rule.
+// Whatever the read's scan lets pass as it came (runs of lines without keys, CRs or NULs),
+// the outputs get the bytes they get when every line is decided on its own and walked
+// through every rule, however the stream is cut into reads and lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const Pairs rulePairs = pickPairs(input);
     const Pairs answerPairs = pickPairs(input);
-    const varimux::TranslationTable sealedRules = tableOf(rulePairs, true);
-    const varimux::TranslationTable sealedAnswers = tableOf(answerPairs, true);
-    const varimux::TranslationTable unsealedRules = tableOf(rulePairs, false);
-    const varimux::TranslationTable unsealedAnswers = tableOf(answerPairs, false);
     const bool stringTagsPresent = input.ConsumeBool();
-    const bool serverActions = input.ConsumeBool();
-    auto lineRules = [&](const varimux::TranslationTable& rules,
-                         const varimux::TranslationTable& answers) {
-        return varimux::LineRules{.logMark = '<',
-                                  .rules = rules,
-                                  .answers = answers,
-                                  .stringTagsPresent = stringTagsPresent,
-                                  .serverActions = serverActions,
-                                  .maxTextSize = varimux::defaultMaxTextSize};
-    };
     const std::size_t lineLimit = input.ConsumeIntegralInRange<std::size_t>(1, 96);
-    std::vector<std::size_t> chunkSizes(input.ConsumeIntegralInRange<std::size_t>(0, 16));
-    for (std::size_t& chunkSize : chunkSizes) {
-        chunkSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
+    std::vector<std::size_t> readSizes(input.ConsumeIntegralInRange<std::size_t>(0, 16));
+    for (std::size_t& readSize : readSizes) {
+        readSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     }
     const std::string stream = pickStream(input);
 
-    const Rendered whole = decideStream(lineRules(sealedRules, sealedAnswers), stream, chunkSizes,
-                                        lineLimit, Path::wholeReads);
-    const Rendered reference = decideStream(lineRules(unsealedRules, unsealedAnswers), stream,
-                                            chunkSizes, lineLimit, Path::lineByLine);
-    if (whole.forward != reference.forward || whole.back != reference.back ||
-        whole.log != reference.log)
-        std::abort();
+    const Relayed scanned = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, true),
+                                        stream, readSizes, lineLimit);
+    const Relayed reference = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, false),
+                                          stream, readSizes, lineLimit);
+    if (scanned.client != reference.client || scanned.server != reference.server) std::abort();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "relay/line_fate.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "diag/log.h"
 
 namespace varimux {
@@ -35,11 +38,14 @@ void LineDecider::begin() {
     fate.action = {};
     tagsAfterRead = false;
     forwardDropped = false;
+    alreadySent = 0;
 }
 
-const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, bool noServer) {
+const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, bool noServer,
+                                    std::size_t alreadySent) {
     begin();
     this->noServer = noServer;
+    this->alreadySent = alreadySent;
     decideLine(line, keys);
     return sendingDone();
 }
@@ -138,6 +144,7 @@ void LineDecider::send(std::string_view line, bool answersMayMatch) {
     } else if (noServer) {
         forwardDropped = true;
     } else {
+        line.remove_prefix(std::min(std::exchange(alreadySent, 0), line.size()));
         fate.sent.push_back({false, line});
         if (rules.logSent) fate.log.push_back({rules.sentMark, line});
     }

@@ -66,8 +66,11 @@ class LineDecider {
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
     // keys: what a scan proved of the line; by default every key may occur. noServer: a
-    // rule stopped the server and none has started since.
-    const LineFate& decide(std::string_view line, KeyHints keys = {}, bool noServer = false);
+    // rule stopped the server and none has started since. alreadySent: the bytes at the
+    // line's start that went on before it ended (a prompt that promptMayPass let through),
+    // left out of the first line sent forward, which begins with them.
+    const LineFate& decide(std::string_view line, KeyHints keys = {}, bool noServer = false,
+                           std::size_t alreadySent = 0);
     // After a read that decide asked for: the file's kept lines take the text's place,
     // tags are filled in them, and they are sent. The text of a file is data: it asks for
     // no action.
@@ -89,6 +92,7 @@ class LineDecider {
     LineFate fate;
     bool noServer = false;
     bool forwardDropped = false;
+    std::size_t alreadySent = 0;  // of the first line sent forward
     std::string text;
     RuleWritten written;
     // Kept from a decision that asked for a read, for the file's text.

@@ -1,5 +1,7 @@
 #include "relay/line_handler.h"
 
+#include <algorithm>
+
 #include "diag/log.h"
 #include "relay/rule_actions.h"
 #include "relay/server_restart.h"
@@ -33,7 +35,7 @@ Direction clientDirection(const TranslationRules& rules) {
             .answers = rules.client2Client,
             .forward = Output::serverInput,
             .back = Output::clientOutput,
-            .forwardAlone = false};
+            .promptsPass = false};
 }
 
 Direction serverDirection(const TranslationRules& rules) {
@@ -44,9 +46,7 @@ Direction serverDirection(const TranslationRules& rules) {
             .answers = rules.server2Server,
             .forward = Output::clientOutput,
             .back = Output::serverInput,
-            // The client's answers are the only other lines its output gets.
-            .forwardAlone = rules.server2Client.empty() && rules.server2Server.empty() &&
-                            rules.client2Client.empty()};
+            .promptsPass = true};
 }
 
 LineRules lineRules(const Direction& direction, const RelaySettings& settings,
@@ -132,15 +132,19 @@ void LineHandler::endOfBatch() {
     scan.end();
 }
 
-std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause(std::string_view) const {
+std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause(
+    std::string_view unfinished) const {
     // An echo shows whole lines.
-    if (!direction.forwardAlone || linesEchoed()) return std::nullopt;
+    if (!direction.promptsPass || !settings.promptPause || linesEchoed()) return std::nullopt;
+    // A NUL ends the line's text: what follows it never goes on.
+    const std::string_view text = unfinished.substr(0, unfinished.find('\0'));
+    if (!promptMayPass(direction.rules, direction.answers, text)) return std::nullopt;
     return settings.promptPause;
 }
 
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
-    const bool mayPass = !lineProgress.begun() && end != LineEnd::limit && end != LineEnd::paused;
-    const KeyHints keys = mayPass ? scan.forLine(line) : KeyHints{};
+    const bool whole = !lineProgress.overLong && end != LineEnd::limit && end != LineEnd::paused;
+    const KeyHints keys = whole ? scan.forLine(line) : KeyHints{};
     switch (routeOf(lineProgress, factsOf(line, end, keys))) {
         case Route::passUnchanged:
             send(direction.forward, line, false);
@@ -151,7 +155,14 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
         case Route::decide: {
             // Between a rule's stop and the next start no server takes this side's lines.
             const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
-            carryOut(decider.decide(line, keys, noServer));
+            const std::size_t passed = lineProgress.passedOfPending;
+            lineProgress = {};
+            const LineFate& fate = decider.decide(line, keys, noServer, passed);
+            const bool sendsForward = std::any_of(fate.sent.begin(), fate.sent.end(),
+                                                  [](const auto& sent) { return !sent.answered; });
+            carryOut(fate);
+            // The prompt that went on gets its line end even when the line was dropped.
+            if (passed > 0 && !sendsForward) send(direction.forward, {}, false);
             break;
         }
     }
@@ -171,7 +182,14 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    outputs.writePartTo(direction.forward, part, lineEnds);
+    if (end == LineEnd::paused) {
+        // A prompt holds no other line back: an answer Varimux gives the client while it
+        // is shown follows it, as a terminal shows what is typed after a prompt.
+        outputs.writeBytesTo(direction.forward, part);
+        if (settings.logSent && !part.empty()) log.addLogEntry(logBatch, rules.sentMark, part);
+    } else {
+        outputs.writePartTo(direction.forward, part, lineEnds);
+    }
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
     if (lineEnds) progress = {};
@@ -188,9 +206,12 @@ void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
             console.write(std::string(received).append("\n"), direction.echoColour);
         return;
     }
-    // A prompt's line, whole now: logged as the line it is, as sent unchanged.
+    // A prompt's line, whole now: logged as the line it is, and its rest as sent; its
+    // prompt was logged as sent when it went on.
     log.addLogEntry(logBatch, direction.logMark, received);
-    if (settings.logSent) log.addLogEntry(logBatch, rules.sentMark, received);
+    const std::string_view rest =
+        received.substr(std::min(lineProgress.passedOfPending, received.size()));
+    if (settings.logSent && !rest.empty()) log.addLogEntry(logBatch, rules.sentMark, rest);
 }
 
 void LineHandler::carryOut(const LineFate& fate) {

@@ -9,6 +9,7 @@
 #include "relay/line_reader.h"
 #include "relay/line_route.h"
 #include "relay/outputs.h"
+#include "relay/prompt_pass.h"
 #include "relay/read_scan.h"
 #include "relay/relay_settings.h"
 
@@ -27,9 +28,8 @@ struct Direction {
     const TranslationTable& answers;  // a line equal to a key is answered back instead
     Output forward;                   // where translated lines go
     Output back;                      // where answers go
-    // Only this side writes to its forward output, and nothing changes its lines: a line
-    // may go on in part before it ends.
-    bool forwardAlone;
+    // An unfinished line (a prompt) may go on in part before it ends, when promptMayPass.
+    bool promptsPass;
 };
 
 Direction clientDirection(const TranslationRules& rules);

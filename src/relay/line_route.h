@@ -35,10 +35,12 @@ struct LineFacts {
     bool plainLineEnd;  // the output ends a line with the LF it came with
 };
 
-// A line nothing can change and nobody watches goes on as it came; one begun, paused or too
-// long goes on as it comes; every other one is decided.
+// A line nothing can change and nobody watches goes on as it came; one paused or too long
+// goes on as it comes, as does the rest of a prompt's line that no key can change; every
+// other one is decided, a prompt's line with what went on left out.
 constexpr Route routeOf(const LineProgress& progress, const LineFacts& line) {
-    if (progress.begun() || line.overLong || line.paused) return Route::stream;
+    if (progress.overLong || line.overLong || line.paused) return Route::stream;
+    if (progress.passedOfPending > 0) return line.mayHoldKey ? Route::decide : Route::stream;
     if (!line.mayHoldKey && !line.losesBytes && !line.watched && line.plainLineEnd)
         return Route::passUnchanged;
     return Route::decide;
