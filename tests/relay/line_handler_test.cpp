@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +44,7 @@ struct Relayed {
     std::string client;
     std::string server;
     Entries log;
+    std::size_t promptsPassed = 0;
 };
 
 Entries entriesOf(const std::filesystem::path& file) {
@@ -60,16 +64,27 @@ struct HandlerSetup {
     bool logged = false;
     bool logSent = false;
     std::size_t lineLimit = maxLineLength;
+    // After each read but the last the side pauses, and an unfinished line the handler
+    // lets go on does.
+    bool pauses = false;
 };
 
 // The server side's handler over string outputs, given reads as its reader gives them.
-Relayed relayed(const HandlerSetup& setup, const std::vector<std::string>& reads) {
-    testing::ScratchFolder folder;
+TranslationRules rulesOf(const HandlerSetup& setup) {
     TranslationRules rules;
     rules.server2Client = testing::tableOf(setup.toClient, setup.sealed);
     rules.server2Server = testing::tableOf(setup.answers, setup.sealed);
+    return rules;
+}
+
+// The rules are the setup's, built once by the caller.
+Relayed relayed(const HandlerSetup& setup, const TranslationRules& rules,
+                const std::vector<std::string>& reads) {
+    std::optional<testing::ScratchFolder> folder;
+    if (setup.logged) folder.emplace();
     RelaySettings settings;
     settings.logSent = setup.logSent;
+    settings.promptPause = std::chrono::milliseconds(0);
     StringSink server;
     StringSink client;
     SharedOutputs outputs(server, client, nullptr);
@@ -77,17 +92,31 @@ Relayed relayed(const HandlerSetup& setup, const std::vector<std::string>& reads
     OutputWriter writer(settings, outputs, console);
     Log log(stoppedClock);
     if (setup.logged) {
-        EXPECT_FALSE(log.open((folder.path() / "run.log").string()));
+        EXPECT_FALSE(log.open((folder->path() / "run.log").string()));
     }
     LineHandler handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console,
                         log, nullptr);
     LineCutter cutter(setup.lineLimit);
-    for (const std::string& read : reads)
-        handRead(cutter, handler, read);
+    std::size_t promptsPassed = 0;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        handRead(cutter, handler, reads[i]);
+        const std::string_view unfinished = cutter.unfinishedLine();
+        if (setup.pauses && i + 1 < reads.size() &&
+            unfinished.size() > handler.progress().passedOfPending &&
+            handler.unfinishedLinePause(unfinished)) {
+            handler.handleLine(unfinished, LineEnd::paused);
+            handler.endOfBatch();
+            ++promptsPassed;
+        }
+    }
     handEnd(cutter, handler);
     log.flush();
     return {client.written, server.written,
-            setup.logged ? entriesOf(folder.path() / "run.log") : Entries{}};
+            setup.logged ? entriesOf(folder->path() / "run.log") : Entries{}, promptsPassed};
+}
+
+Relayed relayed(const HandlerSetup& setup, const std::vector<std::string>& reads) {
+    return relayed(setup, rulesOf(setup), reads);
 }
 
 const std::string overLongEntry = "- Line longer than " + std::to_string(maxLineLength) +
@@ -163,16 +192,80 @@ TEST(LineHandler, ThePerLineRouteGivesTheBytesOfDecidingEveryLine) {
     const HandlerSetup sealed{.toClient = {{"ab", "AB"}, {"b\na", "LF"}}, .answers = answers};
     HandlerSetup reference = sealed;
     reference.sealed = false;
+    const TranslationRules sealedRules = rulesOf(sealed);
+    const TranslationRules referenceRules = rulesOf(reference);
     for (std::size_t first = 0; first <= stream.size(); ++first) {
         for (std::size_t second = first; second <= stream.size(); second += 5) {
             const std::vector<std::string> reads = {stream.substr(0, first),
                                                     stream.substr(first, second - first),
                                                     stream.substr(second)};
-            const Relayed got = relayed(sealed, reads);
-            const Relayed expected = relayed(reference, reads);
+            const Relayed got = relayed(sealed, sealedRules, reads);
+            const Relayed expected = relayed(reference, referenceRules, reads);
             ASSERT_EQ(got.client, expected.client) << first << " " << second;
             ASSERT_EQ(got.server, expected.server) << first << " " << second;
         }
+    }
+}
+
+// A prompt that goes on before its line ends changes nothing in what the sides get: over
+// random rules, answers and lines, a line passed in two parts gives each output exactly
+// the bytes of the whole line, and where the rules could change the prompt it waits.
+TEST(LineHandler, APromptPassedEarlyGivesTheBytesOfTheWholeLine) {
+    std::uint32_t seed = 1;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto text = [&next](std::size_t longest, std::string_view bytes) {
+        std::string made(next(static_cast<std::uint32_t>(longest)) + 1, ' ');
+        for (char& c : made)
+            c = bytes[next(static_cast<std::uint32_t>(bytes.size()))];
+        return made;
+    };
+    std::size_t prompts = 0;
+    for (int round = 0; round < 300; ++round) {
+        HandlerSetup setup;
+        for (int count = next(4); count > 0; --count)
+            setup.toClient.emplace_back(text(3, "ab> "), text(3, "AB\n "));
+        for (int count = next(3); count > 0; --count)
+            setup.answers.emplace_back(text(3, "ab>"), "answer");
+        const std::string line = text(5, "ab> ") + "\n";
+        const TranslationRules rules = rulesOf(setup);
+        const Relayed whole = relayed(setup, rules, {line});
+        setup.pauses = true;
+        for (std::size_t cut = 1; cut < line.size(); ++cut) {
+            const Relayed split = relayed(setup, rules, {line.substr(0, cut), line.substr(cut)});
+            ASSERT_EQ(split.client, whole.client) << "round " << round << " cut " << cut;
+            ASSERT_EQ(split.server, whole.server) << "round " << round << " cut " << cut;
+            prompts += split.promptsPassed;
+        }
+    }
+    EXPECT_GT(prompts, 0u);
+}
+
+// Which prompts go on early: the rules and answers that could change one hold it back.
+TEST(LineHandler, APromptGoesOnOnlyWhenNoRuleOrAnswerCanChangeIt) {
+    struct Case {
+        const char* name;
+        RulePairs toClient;
+        RulePairs answers;
+        bool passes;
+    } cases[] = {
+        {"NoRules", {}, {}, true},
+        {"RulesThatDoNotTouchIt", {{"zq", "QZ"}}, {{"ping", "pong"}}, true},
+        {"AKeyInIt", {{">>", "]]"}}, {}, false},
+        {"AKeyThatMayCrossThePause", {{" x", "X"}}, {}, false},
+        {"AnAnswersKeyThatBeginsWithIt", {}, {{">>> quit", "bye"}}, false},
+    };
+    for (const Case& test : cases) {
+        const Relayed got = relayed({.toClient = test.toClient,
+                                     .answers = test.answers,
+                                     .logged = true,
+                                     .logSent = true,
+                                     .pauses = true},
+                                    {">>> ", "x\n"});
+        const Entries sentEarly = {"{ >>> ", "< >>> x", "{ x"};
+        EXPECT_EQ(got.log == sentEarly, test.passes) << test.name;
     }
 }
 
