@@ -1,5 +1,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -79,10 +80,12 @@ std::uint32_t stoppedClock() {
 }
 
 // The server side's line handler over string outputs, given the stream in reads of the
-// given sizes as its reader would give them.
+// given sizes as its reader would give them. pauses: after each read the side pauses, and
+// an unfinished line that the handler lets go on in part does (a prompt).
 Relayed relayStream(const varimux::TranslationRules& rules, std::string_view stream,
-                    const std::vector<std::size_t>& readSizes, std::size_t lineLimit) {
-    const varimux::RelaySettings settings;
+                    const std::vector<std::size_t>& readSizes, std::size_t lineLimit, bool pauses) {
+    varimux::RelaySettings settings;
+    settings.promptPause = std::chrono::milliseconds(0);
     StringSink server;
     StringSink client;
     varimux::SharedOutputs outputs(server, client, nullptr);
@@ -97,6 +100,12 @@ Relayed relayStream(const varimux::TranslationRules& rules, std::string_view str
         const std::string_view read = stream.substr(0, size);
         stream.remove_prefix(read.size());
         varimux::handRead(cutter, handler, read);
+        const std::string_view unfinished = cutter.unfinishedLine();
+        if (pauses && unfinished.size() > handler.progress().passedOfPending &&
+            handler.unfinishedLinePause(unfinished)) {
+            handler.handleLine(unfinished, varimux::LineEnd::paused);
+            handler.endOfBatch();
+        }
     }
     varimux::handEnd(cutter, handler);
     return {client.written, server.written};
@@ -114,8 +123,9 @@ varimux::TranslationRules rulesOf(const Pairs& toClient, const Pairs& answers,
 }  // namespace
 
 // Whatever the read's scan lets pass as it came (runs of lines without keys, CRs or NULs),
-// the outputs get the bytes they get when every line is decided on its own and walked
-// through every rule, however the stream is cut into reads and lines.
+// and whatever prompt goes on before its line ends, the outputs get the bytes they get
+// when every line is decided whole, on its own and through every rule, however the stream
+// is cut into reads and lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const Pairs rulePairs = pickPairs(input);
@@ -126,12 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t& readSize : readSizes) {
         readSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     }
+    const bool pauses = input.ConsumeBool();
     const std::string stream = pickStream(input);
 
     const Relayed scanned = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, true),
-                                        stream, readSizes, lineLimit);
+                                        stream, readSizes, lineLimit, pauses);
     const Relayed reference = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, false),
-                                          stream, readSizes, lineLimit);
+                                          stream, readSizes, lineLimit, false);
     if (scanned.client != reference.client || scanned.server != reference.server) std::abort();
     return 0;
 }

@@ -182,9 +182,10 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    if (end == LineEnd::paused) {
+    if (end == LineEnd::paused && !progress.overLong) {
         // A prompt holds no other line back: an answer Varimux gives the client while it
-        // is shown follows it, as a terminal shows what is typed after a prompt.
+        // is shown follows it, as a terminal shows what is typed after a prompt. A line
+        // already going on in parts holds them back until it ends, so it stays whole.
         outputs.writeBytesTo(direction.forward, part);
         if (settings.logSent && !part.empty()) log.addLogEntry(logBatch, rules.sentMark, part);
     } else {
