@@ -17,7 +17,7 @@ namespace varimux {
 struct LineFate {
     enum class Drop {
         none,
-        emptied,  // the rules left no line to send; nothing is said
+        emptied,  // the rules left no line to send; said only with LogSent
         tooLong,  // the translation would pass its bound
         // A rule stopped the server, and none has started since, so the lines for it
         // have nowhere to go; answers back still go.

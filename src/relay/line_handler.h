@@ -72,7 +72,8 @@ class LineHandler : public LineSink {
     void sendLines(const LineFate& fate);
     void runServerAction(const RequestedAction& action);
     void send(Output to, std::string_view line, bool answer);
-    // The lines handled so far go out, and then the log that covers them.
+    // The log entries of the lines handled so far are handed over, the lines go out, and
+    // the entries are written after them.
     void flush();
     void writeLog();
 
