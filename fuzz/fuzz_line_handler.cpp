@@ -102,7 +102,7 @@ Relayed relayStream(const varimux::TranslationRules& rules, std::string_view str
         varimux::handRead(cutter, handler, read);
         const std::string_view unfinished = cutter.unfinishedLine();
         if (pauses && unfinished.size() > handler.progress().passedOfPending &&
-            handler.unfinishedLinePause(unfinished)) {
+            handler.unfinishedLinePause()) {
             handler.handleLine(unfinished, varimux::LineEnd::paused);
             handler.endOfBatch();
         }

@@ -88,10 +88,14 @@ bool LineHandler::linesWatched() const {
 }
 
 LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const {
+    // A NUL ends the line's text: what follows it never goes on.
+    const bool prompt = end == LineEnd::paused;
     return {.overLong = end == LineEnd::limit,
-            .paused = end == LineEnd::paused,
-            .mayHoldKey = (keys.rules && !direction.rules.empty()) ||
-                          (keys.answers && !direction.answers.empty()),
+            .paused = prompt,
+            .mayHoldKey = prompt ? !promptMayPass(direction.rules, direction.answers,
+                                                  line.substr(0, line.find('\0')))
+                                 : (keys.rules && !direction.rules.empty()) ||
+                                       (keys.answers && !direction.answers.empty()),
             .losesBytes = line.find('\0') != std::string_view::npos,
             .watched = linesWatched(),
             .plainLineEnd = forwardEndsWithLf};
@@ -132,13 +136,9 @@ void LineHandler::endOfBatch() {
     scan.end();
 }
 
-std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause(
-    std::string_view unfinished) const {
+std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause() const {
     // An echo shows whole lines.
-    if (!direction.promptsPass || !settings.promptPause || linesEchoed()) return std::nullopt;
-    // A NUL ends the line's text: what follows it never goes on.
-    const std::string_view text = unfinished.substr(0, unfinished.find('\0'));
-    if (!promptMayPass(direction.rules, direction.answers, text)) return std::nullopt;
+    if (!direction.promptsPass || linesEchoed()) return std::nullopt;
     return settings.promptPause;
 }
 
@@ -151,6 +151,8 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
             break;
         case Route::stream:
             streamLine(line, end);
+            break;
+        case Route::wait:
             break;
         case Route::decide: {
             // Between a rule's stop and the next start no server takes this side's lines.

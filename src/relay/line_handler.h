@@ -54,8 +54,7 @@ class LineHandler : public LineSink {
     ReadStep nextStep(std::string_view read, std::size_t at) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
-    std::optional<std::chrono::milliseconds> unfinishedLinePause(
-        std::string_view unfinished) const override;
+    std::optional<std::chrono::milliseconds> unfinishedLinePause() const override;
 
   private:
     // True when the debug console shows this side's lines, as received or as sent.

@@ -109,7 +109,7 @@ bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& c
                                     const LineSink& to) {
     const std::string_view unfinished = cutter.unfinishedLine();
     if (unfinished.size() <= to.progress().passedOfPending) return false;
-    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause(unfinished);
+    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause();
     return pause && !reading.waitForInput(source, *pause);
 }
 

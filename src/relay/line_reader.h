@@ -36,10 +36,8 @@ class LineSink {
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
     // How long an unfinished line waits for more bytes before it is handed over as paused,
-    // so a prompt is seen before its line ends. None: it waits.
-    virtual std::optional<std::chrono::milliseconds> unfinishedLinePause(
-        std::string_view unfinished) const {
-        (void)unfinished;
+    // so a prompt may be seen before its line ends. None: it waits.
+    virtual std::optional<std::chrono::milliseconds> unfinishedLinePause() const {
         return std::nullopt;
     }
 

@@ -10,6 +10,7 @@ enum class Route {
     passUnchanged,  // its bytes go on as they came, together with its neighbours'
     stream,         // goes on unchanged in parts as it comes: too long to hold, or begun
     decide,         // the decider says what becomes of it
+    wait,           // an unfinished line the rules could change waits for its end
 };
 
 // The one state a reader and its handler share: how far the line being cut has gone on.
@@ -27,19 +28,22 @@ struct LineProgress {
 
 // What is known of a line, or of a run of whole lines, when its route is chosen.
 struct LineFacts {
-    bool overLong;      // longer than the bound the rules can work on
-    bool paused;        // the bytes so far of a line that has not ended, after a pause
-    bool mayHoldKey;    // a key of the rules or of the answers may occur in it
+    bool overLong;  // longer than the bound the rules can work on
+    bool paused;    // the bytes so far of a line that has not ended, after a pause
+    // A key of the rules or of the answers may occur in it; for a paused line, the
+    // whole line's translation may change what it holds so far (promptMayPass).
+    bool mayHoldKey;
     bool losesBytes;    // the cutter drops a CR in it, or a NUL ends its text early
     bool watched;       // the log or the debug console shows it line by line
     bool plainLineEnd;  // the output ends a line with the LF it came with
 };
 
-// A line nothing can change and nobody watches goes on as it came; one paused or too long
-// goes on as it comes, as does the rest of a prompt's line that no key can change; every
-// other one is decided, a prompt's line with what went on left out.
+// A line nothing can change and nobody watches goes on as it came; one too long goes on
+// as it comes, as do a paused line and the rest of a prompt's line that nothing can
+// change; every other one is decided, a prompt's line with what went on left out.
 constexpr Route routeOf(const LineProgress& progress, const LineFacts& line) {
-    if (progress.overLong || line.overLong || line.paused) return Route::stream;
+    if (progress.overLong || line.overLong) return Route::stream;
+    if (line.paused) return line.mayHoldKey ? Route::wait : Route::stream;
     if (progress.passedOfPending > 0) return line.mayHoldKey ? Route::decide : Route::stream;
     if (!line.mayHoldKey && !line.losesBytes && !line.watched && line.plainLineEnd)
         return Route::passUnchanged;

@@ -78,9 +78,10 @@ void OutputWriter::writeLineTo(Output output, std::string_view text, bool answer
 }
 
 void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
-    // Between decided lines the runs join what is gathered, so a read costs one write
-    // however many of its lines were decided; a read that passes whole is not copied.
-    if (!pending.empty() && pendingOutput == output) {
+    // A short run between decided lines joins what is gathered, so a read costs one
+    // write however many of its lines were decided; a long one costs less as a write of
+    // its own than as a copy.
+    if (!pending.empty() && pendingOutput == output && bytes.size() <= runGatherLimit) {
         pending.append(bytes);
         if (pending.size() > gatherLimit) flush();
         return;

@@ -88,6 +88,10 @@ class OutputWriter {
     static constexpr std::size_t gatherLimit = std::size_t(1) << 20;
 
   private:
+    // The longest run of whole lines that joins the gathered lines rather than going out
+    // in a write of its own.
+    static constexpr std::size_t runGatherLimit = std::size_t(1) << 15;
+
     const std::string& lineEnd(Output output) const;
 
     const RelaySettings& settings;

@@ -101,12 +101,12 @@ Relayed relayed(const HandlerSetup& setup, const TranslationRules& rules,
     for (std::size_t i = 0; i < reads.size(); ++i) {
         handRead(cutter, handler, reads[i]);
         const std::string_view unfinished = cutter.unfinishedLine();
-        if (setup.pauses && i + 1 < reads.size() &&
-            unfinished.size() > handler.progress().passedOfPending &&
-            handler.unfinishedLinePause(unfinished)) {
+        const std::size_t passed = handler.progress().passedOfPending;
+        if (setup.pauses && i + 1 < reads.size() && unfinished.size() > passed &&
+            handler.unfinishedLinePause()) {
             handler.handleLine(unfinished, LineEnd::paused);
             handler.endOfBatch();
-            ++promptsPassed;
+            if (handler.progress().passedOfPending > passed) ++promptsPassed;
         }
     }
     handEnd(cutter, handler);
