@@ -53,7 +53,7 @@ const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, bool n
 const LineFate& LineDecider::sendingDone() {
     if (forwardDropped) {
         if (fate.drop == LineFate::Drop::none) fate.drop = LineFate::Drop::noServer;
-        if (rules.logSent) fate.log.push_back({eventMark, noServerEntry});
+        fate.log.push_back({eventMark, noServerEntry});
     }
     return fate;
 }

@@ -33,7 +33,8 @@ struct LineFate {
     };
 
     std::string_view received;  // the line up to its first NUL, as logged
-    // The received line first; with LogSent, also each line as sent and each drop.
+    // The received line first, then the drops that are told; with LogSent, also each line
+    // as sent and the lines the rules emptied.
     std::vector<LogEntry> log;
     Drop drop = Drop::none;
     // A read asks for the file's lines to be decided next (decideFileText); a stop, start

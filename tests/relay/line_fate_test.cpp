@@ -179,5 +179,33 @@ TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
     EXPECT_EQ(sent, (std::vector<std::string>{"<stop>", "pong", "say list.txt"}));
 }
 
+// While a rule has stopped the server, the lines for it are dropped and the log says so,
+// and an answer back still goes; with LogSent each line is logged as it is sent.
+TEST(LineFate, TheLinesForAStoppedServerAreDroppedAndTheAnswersStillGo) {
+    const TranslationTable rules = tableOf({{"|", "\n"}}, true);
+    const TranslationTable answers = tableOf({{"ping", "pong"}}, true);
+    for (const bool logSent : {false, true}) {
+        LineDecider decider({.logMark = clientMark,
+                             .rules = rules,
+                             .answers = answers,
+                             .stringTagsPresent = false,
+                             .serverActions = true,
+                             .maxTextSize = 1000,
+                             .logSent = logSent,
+                             .sentMark = sentToServerMark});
+        const LineFate& fate = decider.decide("a|ping|b", {}, true);
+        EXPECT_EQ(fate.drop, LineFate::Drop::noServer);
+        ASSERT_EQ(fate.sent.size(), 1u);
+        EXPECT_TRUE(fate.sent[0].answered);
+        std::vector<std::string> log;
+        for (const LineFate::LogEntry& entry : fate.log)
+            log.push_back(std::string(1, entry.mark) + " " + std::string(entry.text));
+        const std::string dropped = "- " + dropEntry(LineFate::Drop::noServer, 1000);
+        using Entries = std::vector<std::string>;
+        EXPECT_EQ(log, logSent ? (Entries{"> a|ping|b", "= pong", dropped})
+                               : (Entries{"> a|ping|b", dropped}));
+    }
+}
+
 }  // namespace
 }  // namespace varimux
