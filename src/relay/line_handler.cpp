@@ -1,6 +1,7 @@
 #include "relay/line_handler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "diag/log.h"
 #include "relay/rule_actions.h"
@@ -159,12 +160,10 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
             const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
             const std::size_t passed = lineProgress.passedOfPending;
             lineProgress = {};
-            const LineFate& fate = decider.decide(line, keys, noServer, passed);
-            const bool sendsForward = std::any_of(fate.sent.begin(), fate.sent.end(),
-                                                  [](const auto& sent) { return !sent.answered; });
-            carryOut(fate);
+            promptOpen = passed > 0;
+            carryOut(decider.decide(line, keys, noServer, passed));
             // The prompt that went on gets its line end even when the line was dropped.
-            if (passed > 0 && !sendsForward) send(direction.forward, {}, false);
+            if (std::exchange(promptOpen, false)) outputs.writePartTo(direction.forward, {}, true);
             break;
         }
     }
@@ -184,15 +183,12 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    if (end == LineEnd::paused && !progress.overLong) {
-        // A prompt holds no other line back: an answer Varimux gives the client while it
-        // is shown follows it, as a terminal shows what is typed after a prompt. A line
-        // already going on in parts holds them back until it ends, so it stays whole.
-        outputs.writeBytesTo(direction.forward, part);
-        if (settings.logSent && !part.empty()) log.addLogEntry(logBatch, rules.sentMark, part);
-    } else {
-        outputs.writePartTo(direction.forward, part, lineEnds);
-    }
+    // A prompt, like any part, holds the other lines for this output back until its line
+    // ends, so none lands inside it: an answer Varimux gives the client while a prompt is
+    // shown follows the prompt's line, never the prompt itself.
+    outputs.writePartTo(direction.forward, part, lineEnds);
+    if (end == LineEnd::paused && settings.logSent && !part.empty())
+        log.addLogEntry(logBatch, rules.sentMark, part);
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
     if (lineEnds) progress = {};
@@ -262,6 +258,12 @@ void LineHandler::sendLines(const LineFate& fate) {
 }
 
 void LineHandler::send(Output to, std::string_view line, bool answer) {
+    // The rest of a prompt's line ends the line its prompt began.
+    if (promptOpen && to == direction.forward && !answer) {
+        promptOpen = false;
+        outputs.writePartTo(to, line, true);
+        return;
+    }
     if (!outputs.gathersFor(to)) flush();
     outputs.writeLineTo(to, line, answer);
     if (outputs.gathered() > OutputWriter::gatherLimit) flush();

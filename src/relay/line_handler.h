@@ -87,6 +87,8 @@ class LineHandler : public LineSink {
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
     std::string logBatch;
     ReadScan scan;  // of the read being cut
+    // A prompt went on, and the line being decided is the rest of its line.
+    bool promptOpen = false;
 };
 
 }  // namespace varimux

@@ -18,8 +18,8 @@ enum class Output { serverInput, clientOutput };
 // The two outputs of a run, shared by both relay threads. Each has one lock, held for a
 // whole write: a write larger than the pipe's atomic size goes out in pieces, and
 // another thread's line must never land between them. Nor may it land between the parts
-// of one line sent as it comes: lines written meanwhile wait for the line's end. A prompt
-// goes out as plain bytes and holds nothing back.
+// of one line sent as it comes (a line too long to hold, a prompt): lines written
+// meanwhile wait for the line's end.
 class SharedOutputs {
   public:
     // The sinks must outlive the outputs. clientGone is called once, on the first write

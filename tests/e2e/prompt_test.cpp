@@ -80,8 +80,8 @@ TEST(Prompt, GoesOnEarlyOnlyWhenNothingCanChangeIt) {
 
 // A rule that renames a word of the server's answers leaves the prompt alone: the prompt
 // is seen before anything is typed, and the rest of its line is translated with the whole
-// line. An answer Varimux gives the client meanwhile follows the prompt, as a terminal
-// shows what is typed after one; with LogSent the prompt is logged when it is sent.
+// line. An answer Varimux gives the client meanwhile waits for the prompt's line to end,
+// so no line is joined to the prompt; with LogSent the prompt is logged when it is sent.
 TEST(Prompt, PassesWithRulesAndTheRestOfItsLineIsTranslated) {
     ScratchFolder folder;
     folder.write("Varimux.ini",
@@ -90,10 +90,8 @@ TEST(Prompt, PassesWithRulesAndTheRestOfItsLineIsTranslated) {
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
     varimux.send(promptRequest);
     EXPECT_EQ(varimux.waitForOutput("ready\n>>> "), "ready\n>>> ");
-    varimux.send("name\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\n>>> Varimux\n"), "ready\n>>> Varimux\n");
-    varimux.send("x\n");
-    const std::string expected = "ready\n>>> Varimux\nGOT[x]\n";
+    varimux.send("name\nx\n");
+    const std::string expected = "ready\n>>> GOT[x]\nVarimux\n";
     EXPECT_EQ(varimux.waitForOutput(expected), expected);
     varimux.send("quit\n");
     EXPECT_EQ(varimux.finish(), expected);
