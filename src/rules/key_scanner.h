@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +62,13 @@ class KeyScanner {
 
   private:
     const KeyMatcher& matcher;
+    // Stops at the first match, which makes a text without keys cheapest to scan.
     hs_database* database = nullptr;
+    // Reports every match, for the lines of a text that holds keys; made the first time
+    // one does, so a run whose keys never occur never builds it.
+    mutable std::once_flag everyMatchBuilt;
+    mutable hs_database* everyMatch = nullptr;
+    [[maybe_unused]] mutable std::uint64_t everyMatchSerial = 0;
     // Tells the per-thread scratch which databases it fits; builds without Hyperscan keep
     // no scratch.
     [[maybe_unused]] std::uint64_t serial = 0;

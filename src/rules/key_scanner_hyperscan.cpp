@@ -1,4 +1,5 @@
-// The scanner of builds with Hyperscan: one literal database over the keys, and the
+// The scanner of builds with Hyperscan: a literal database over the keys that stops at the
+// first match, one that reports every match for the lines of a text with keys, and the
 // automaton for whatever Hyperscan cannot do, a system without its library included.
 
 #include <hs/hs.h>
@@ -142,15 +143,14 @@ int markLine(unsigned int, unsigned long long, unsigned long long to, unsigned i
     return 0;
 }
 
-// Null when Hyperscan cannot serve these keys.
-hs_database_t* compileKeys(const KeyMatcher& matcher) {
+// Null when Hyperscan cannot serve these keys. flag: for every key.
+hs_database_t* compileKeys(const KeyMatcher& matcher, unsigned int flag) {
     const std::size_t count = matcher.ruleCount();
     if (count == 0 || count > std::numeric_limits<unsigned int>::max()) return nullptr;
     std::vector<const char*> keys(count);
     std::vector<std::size_t> lengths(count);
     std::vector<unsigned int> ids(count);
-    // Every occurrence is reported, so one scan of a read finds each line that holds a key.
-    const std::vector<unsigned int> flags(count, 0);
+    const std::vector<unsigned int> flags(count, flag);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = matcher.rule(i).key.data();
         lengths[i] = matcher.rule(i).key.size();
@@ -182,13 +182,15 @@ KeyScanner::KeyScanner(const KeyMatcher& matcher, Engine preferred) : matcher(ma
     // A table without keys has nothing to scan for, and no cause to load the library.
     if (preferred == Engine::hyperscan && matcher.ruleCount() > 0 &&
         machineEngine() == Engine::hyperscan) {
-        database = compileKeys(matcher);
+        // Only whether a key occurs matters here, so one match per key is all a scan needs.
+        database = compileKeys(matcher, HS_FLAG_SINGLEMATCH);
         serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 KeyScanner::~KeyScanner() {
     if (database != nullptr) hyperscan()->freeDatabase(database);
+    if (everyMatch != nullptr) hyperscan()->freeDatabase(everyMatch);
 }
 
 bool KeyScanner::holdsKey(std::string_view text) const {
@@ -220,13 +222,21 @@ std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
 }
 
 void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
-    hs_scratch_t* scratch = database != nullptr && !text.empty() && text.size() <= longestScan
-                                ? threadScratch.fitting(database, serial)
+    if (database != nullptr) {
+        // Most texts hold no key, which the first-match scan tells at its best speed.
+        if (const auto end = someKeyEnd(database, serial, text); end && *end == npos) return;
+        std::call_once(everyMatchBuilt, [this] {
+            everyMatch = compileKeys(matcher, 0);
+            everyMatchSerial = nextSerial.fetch_add(1, std::memory_order_relaxed);
+        });
+    }
+    hs_scratch_t* scratch = everyMatch != nullptr && !text.empty() && text.size() <= longestScan
+                                ? threadScratch.fitting(everyMatch, everyMatchSerial)
                                 : nullptr;
     const std::size_t before = lineEnds.size();
     if (scratch != nullptr) {
         KeyLineMarks marks{text, lineEnds};
-        if (hyperscan()->scan(database, text.data(), static_cast<unsigned int>(text.size()), 0,
+        if (hyperscan()->scan(everyMatch, text.data(), static_cast<unsigned int>(text.size()), 0,
                               scratch, markLine, &marks) == HS_SUCCESS) {
             if (!marks.inOrder) {
                 std::sort(lineEnds.begin() + before, lineEnds.end());
