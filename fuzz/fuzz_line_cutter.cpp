@@ -39,9 +39,8 @@ Lines cutPlainly(std::string_view stream, std::size_t limit) {
 
 // Feeds the stream in chunks of the given sizes, the last chunk taking what is left, and
 // ends the input. After stopAfter lines the sink refuses, as a reader's sink does when
-// its side ends. A sink that takes whole lines as they are takes those of a chunk without
-// CR, and they count as the lines they hold; the cutter offers only chunks that fit the
-// limit.
+// its side ends. A sink that takes whole lines as they are takes runs of those without CR
+// that fit the limit, one line cut between runs, and they count as the lines they hold.
 Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes, std::size_t limit,
                   std::size_t stopAfter, bool takesWholeLines = false) {
     varimux::LineCutter cutter(limit);
@@ -50,25 +49,25 @@ Lines cutInChunks(std::string_view stream, const std::vector<std::size_t>& sizes
         lines.emplace_back(line, end);
         return lines.size() != stopAfter;
     };
-    auto take = [&](std::string_view rest) -> std::size_t {
-        if (rest.size() > limit) std::abort();
-        if (!takesWholeLines || rest.find('\r') != rest.npos) return 0;
-        std::size_t taken = rest.rfind('\n') + 1;
-        for (std::string_view whole = rest.substr(0, taken); !whole.empty();) {
-            std::size_t lf = whole.find('\n');
-            lines.emplace_back(whole.substr(0, lf), varimux::LineEnd::lineFeed);
-            whole.remove_prefix(lf + 1);
+    auto plan = [&](std::string_view rest, std::size_t at) -> varimux::ReadStep {
+        if (!takesWholeLines) return {};
+        std::size_t run = at;
+        for (std::size_t lf; (lf = rest.find('\n', run)) != rest.npos; run = lf + 1) {
+            const std::string_view line = rest.substr(run, lf - run);
+            if (line.size() > limit || line.find('\r') != line.npos) break;
+            lines.emplace_back(line, varimux::LineEnd::lineFeed);
         }
-        return taken;
+        const std::size_t lf = rest.find('\n', run);
+        return {.asIs = run - at, .toCut = lf == rest.npos ? rest.npos : lf + 1 - run};
     };
     for (std::size_t i = 0; i <= sizes.size(); ++i) {
         std::string_view chunk = stream.substr(0, i < sizes.size() ? sizes[i] : stream.size());
         stream.remove_prefix(chunk.size());
-        if (!cutter.feed(chunk, take, onLine)) {
-            if (lines.size() != stopAfter || cutter.pendingSize() != 0) std::abort();
+        if (!cutter.feed(chunk, plan, onLine)) {
+            if (lines.size() != stopAfter || cutter.unfinishedLine().size() != 0) std::abort();
             return lines;
         }
-        if (cutter.pendingSize() > limit) std::abort();
+        if (cutter.unfinishedLine().size() > limit) std::abort();
     }
     cutter.finish(onLine);
     return lines;

@@ -1,6 +1,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,30 +9,47 @@
 #include <utility>
 #include <vector>
 
+#include "diag/debug_console.h"
+#include "diag/log.h"
 #include "plain_rules.h"
+#include "relay/byte_sink.h"
 #include "relay/line_cutter.h"
 #include "relay/line_fate.h"
+#include "relay/line_handler.h"
+#include "relay/line_reader.h"
+#include "relay/outputs.h"
+#include "rules/translation_file.h"
 
 namespace {
 
-using varimux::LineEnd;
+// Bytes that steer a read down one path or another: LF ends lines, CR and NUL are lost,
+// "<" may start an action; "a" and "b" make up keys. No action or tag can be spelled.
+constexpr char streamBytes[] = {'a', 'b', 'x', '\n', '\r', '\0', '<'};
+constexpr char keyBytes[] = {'a', 'b', 'x', '<'};
+constexpr char replacementBytes[] = {'a', 'b', '\n', '<'};
 
-// Pieces that steer a read down one path or another: LF ends lines, CR and NUL are lost,
-// "a" and "b" make up keys, and the rest spell actions whole or in halves, so that a peer's
-// words, a rule's and several rules' side by side all occur. No tag can be spelled.
-constexpr std::string_view streamPieces[] = {"a",  "b",      "x",   "\n",  "\r",
-                                             "\0", "<stop>", "<st", "op>", " "};
-constexpr std::string_view keyPieces[] = {"a", "b", "x", "<"};
-constexpr std::string_view replacementPieces[] = {
+// Pieces of a client's lines and rules that spell actions whole or in halves, so that a
+// peer's words, a rule's and several rules' side by side all occur. No tag can be spelled.
+constexpr std::string_view actionLinePieces[] = {"a", "b", "x", "<stop>", "<st", "op>", " "};
+constexpr std::string_view actionReplacementPieces[] = {
     "a", "b", "\n", "<", "<st", "op>", "<stop>", "<start>", " ", "<copy>", "<readfile>"};
 
 template <std::size_t n>
-std::string pick(FuzzedDataProvider& input, const std::string_view (&pieces)[n],
-                 std::size_t longest) {
+std::string pickPieces(FuzzedDataProvider& input, const std::string_view (&pieces)[n],
+                       std::size_t longest) {
     std::string text;
     for (std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, longest); count > 0;
          --count) {
         text += pieces[input.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
+    }
+    return text;
+}
+
+template <std::size_t n>
+std::string pick(FuzzedDataProvider& input, const char (&bytes)[n], std::size_t longest) {
+    std::string text(input.ConsumeIntegralInRange<std::size_t>(0, longest), ' ');
+    for (char& c : text) {
+        c = bytes[input.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
     }
     return text;
 }
@@ -42,8 +60,8 @@ using varimux::testing::tableOf;
 Pairs pickPairs(FuzzedDataProvider& input) {
     Pairs pairs;
     for (int count = input.ConsumeIntegralInRange(0, 4); count > 0; --count) {
-        std::string key = pick(input, keyPieces, 3);
-        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementPieces, 4));
+        std::string key = pick(input, keyBytes, 3);
+        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementBytes, 4));
     }
     return pairs;
 }
@@ -53,7 +71,7 @@ Pairs pickPairs(FuzzedDataProvider& input) {
 std::string pickStream(FuzzedDataProvider& input) {
     std::string stream;
     for (int segments = input.ConsumeIntegralInRange(0, 12); segments > 0; --segments) {
-        const std::string segment = pick(input, streamPieces, 16);
+        const std::string segment = pick(input, streamBytes, 16);
         for (int times = input.ConsumeIntegralInRange(1, 64); times > 0; --times) {
             stream += segment;
         }
@@ -61,32 +79,71 @@ std::string pickStream(FuzzedDataProvider& input) {
     return stream;
 }
 
-// What the decisions of a stream's lines say, written out as a relay would: the bytes
-// for each side and the log's entries, one per line.
-struct Rendered {
-    std::string forward;
-    std::string back;
-    std::string log;
+class StringSink final : public varimux::ByteSink {
+  public:
+    bool write(std::string_view bytes) override {
+        written.append(bytes);
+        return true;
+    }
+    std::string written;
 };
 
-void render(const varimux::LineFate& fate, Rendered& out) {
-    for (const varimux::LineFate::LogEntry& entry : fate.log) {
-        out.log.append(1, entry.mark).append(entry.text).append("\n");
-    }
-    for (const varimux::LineFate::Action& action : fate.actions) {
-        out.log += "action after " + std::to_string(action.afterSent) + ": ";
-        out.log.append(action.request.word).append("|").append(action.request.arguments) += "\n";
-    }
-    for (const varimux::LineFate::Sent& sent : fate.sent) {
-        (sent.answered ? out.back : out.forward).append(sent.line).append("\n");
-    }
+// What the server side's lines became: the client's bytes and the server's (answers).
+struct Relayed {
+    std::string client;
+    std::string server;
+};
+
+std::uint32_t stoppedClock() {
+    return 0;
 }
 
-// The actions a line asks for, read plainly: the plain rules mark each byte with the
-// replacement that wrote it, and a line of the result asks for an action only when one
+// The server side's line handler over string outputs, given the stream in reads of the
+// given sizes as its reader would give them. pauses: after each read the side pauses, and
+// an unfinished line that the handler lets go on in part does (a prompt).
+Relayed relayStream(const varimux::TranslationRules& rules, std::string_view stream,
+                    const std::vector<std::size_t>& readSizes, std::size_t lineLimit, bool pauses) {
+    varimux::RelaySettings settings;
+    settings.promptPause = std::chrono::milliseconds(0);
+    StringSink server;
+    StringSink client;
+    varimux::SharedOutputs outputs(server, client, nullptr);
+    varimux::DebugConsole console;
+    varimux::OutputWriter writer(settings, outputs, console);
+    varimux::Log log(stoppedClock);
+    varimux::LineHandler handler(varimux::serverDirection(rules), settings, rules.stringTagsPresent,
+                                 writer, console, log, nullptr);
+    varimux::LineCutter cutter(lineLimit);
+    for (std::size_t i = 0; i <= readSizes.size(); ++i) {
+        const std::size_t size = i < readSizes.size() ? readSizes[i] : stream.size();
+        const std::string_view read = stream.substr(0, size);
+        stream.remove_prefix(read.size());
+        varimux::handRead(cutter, handler, read);
+        const std::string_view unfinished = cutter.unfinishedLine();
+        if (pauses && unfinished.size() > handler.progress().passedOfPending &&
+            handler.unfinishedLinePause()) {
+            handler.handleLine(unfinished, varimux::LineEnd::paused);
+            handler.endOfBatch();
+        }
+    }
+    varimux::handEnd(cutter, handler);
+    return {client.written, server.written};
+}
+
+varimux::TranslationRules rulesOf(const Pairs& toClient, const Pairs& answers,
+                                  bool stringTagsPresent, bool sealed) {
+    varimux::TranslationRules rules;
+    rules.server2Client = tableOf(toClient, sealed);
+    rules.server2Server = tableOf(answers, sealed);
+    rules.stringTagsPresent = stringTagsPresent;
+    return rules;
+}
+
+// The actions a client's line asks for, read plainly: the plain rules mark each byte with
+// the replacement that wrote it, and a line of the result asks for an action only when one
 // replacement wrote every byte of its word. Each as "<word>|arguments".
 std::vector<std::string> plainActions(const varimux::LineRules& rules, std::string_view line) {
-    std::string text(line.substr(0, line.find('\0')));
+    std::string text(line);
     varimux::testing::ByteMarks marks;
     const varimux::RuleResult result =
         varimux::testing::applyRulesPlainMarked(rules.rules, text, rules.stringTagsPresent, &marks);
@@ -118,99 +175,54 @@ std::vector<std::string> actionsOf(const varimux::LineFate& fate) {
     return actions;
 }
 
-enum class Path {
-    wholeReads,  // each read is scanned once, and what it proves is used
-    lineByLine,  // every line is decided on its own, through every rule
-};
-
-// Decides the stream's lines as the line handler does, in chunks of the given sizes.
-Rendered decideStream(const varimux::LineRules& rules, std::string_view stream,
-                      const std::vector<std::size_t>& chunkSizes, std::size_t lineLimit,
-                      Path path) {
-    Rendered out;
-    varimux::LineDecider decider(rules);
-    varimux::LineDecider reference(rules);
-    varimux::ReadScan scan;
-    varimux::LineCutter cutter(lineLimit);
-    bool insideCutLine = false;
-    auto onLine = [&](std::string_view line, LineEnd end) {
-        const varimux::KeyHints keys =
-            path == Path::wholeReads ? scan.forLine(line) : varimux::KeyHints{};
-        const varimux::LineFate& fate = decider.decide(line, end, insideCutLine, keys);
-        // Tags would fill in the peer's text; none can be spelled here.
-        if (actionsOf(fate) != plainActions(rules, line)) std::abort();
-        render(fate, out);
-        insideCutLine = end == LineEnd::limit;
-        return true;
-    };
-    // A read whose whole lines the scan lets pass goes on as it came; each of its lines
-    // must be one that its own decision sends on unchanged.
-    auto take = [&](std::string_view read) -> std::size_t {
-        if (path == Path::lineByLine) return 0;
-        scan.begin(rules, read);
-        const std::size_t lineEnds = read.rfind('\n') + 1;
-        if (!scan.wholeLinesPassUnchanged() || lineEnds == 0) return 0;
-        for (std::string_view lines = read.substr(0, lineEnds); !lines.empty();) {
-            const std::string_view line = lines.substr(0, lines.find('\n'));
-            lines.remove_prefix(line.size() + 1);
-            const varimux::LineFate& fate = reference.decide(line, LineEnd::lineFeed, false);
-            if (!fate.actions.empty() || fate.sent.size() != 1 || fate.sent[0].answered ||
-                fate.sent[0].line != line)
-                std::abort();
-            render(fate, out);
-        }
-        insideCutLine = false;
-        scan.taken(lineEnds);
-        return lineEnds;
-    };
-    for (std::size_t i = 0; i <= chunkSizes.size(); ++i) {
-        const std::size_t size = i < chunkSizes.size() ? chunkSizes[i] : stream.size();
-        const std::string_view chunk = stream.substr(0, size);
-        stream.remove_prefix(chunk.size());
-        cutter.feed(chunk, take, onLine);
-        scan.end();
+// Every client line asks for exactly the actions whose word one replacement wrote whole,
+// however the rules' pieces or the peer's stand side by side.
+void checkActionsComeFromOneReplacement(FuzzedDataProvider& input) {
+    Pairs pairs;
+    for (int count = input.ConsumeIntegralInRange(0, 4); count > 0; --count) {
+        std::string key = pick(input, keyBytes, 3);
+        if (!key.empty())
+            pairs.emplace_back(std::move(key), pickPieces(input, actionReplacementPieces, 4));
     }
-    cutter.finish(onLine);
-    return out;
+    const varimux::TranslationTable rules = tableOf(pairs, true);
+    const varimux::TranslationTable noAnswers = tableOf({}, true);
+    const varimux::LineRules lineRules{.logMark = '>',
+                                       .rules = rules,
+                                       .answers = noAnswers,
+                                       .stringTagsPresent = false,
+                                       .serverActions = true,
+                                       .maxTextSize = varimux::defaultMaxTextSize};
+    varimux::LineDecider decider(lineRules);
+    for (int lines = input.ConsumeIntegralInRange(0, 8); lines > 0; --lines) {
+        const std::string line = pickPieces(input, actionLinePieces, 8);
+        if (actionsOf(decider.decide(line)) != plainActions(lineRules, line)) std::abort();
+    }
 }
 
 }  // namespace
 
-// Whatever a scan of a whole read proves (a read on as it came, lines that skip the rules
-// or the answers), the decisions give the same lines, answers, actions and log as when
-// every line is decided on its own and walked through every rule.
+// Whatever the read's scan lets pass as it came (runs of lines without keys, CRs or NULs),
+// and whatever prompt goes on before its line ends, the outputs get the bytes they get
+// when every line is decided whole, on its own and through every rule, however the stream
+// is cut into reads and lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const Pairs rulePairs = pickPairs(input);
     const Pairs answerPairs = pickPairs(input);
-    const varimux::TranslationTable sealedRules = tableOf(rulePairs, true);
-    const varimux::TranslationTable sealedAnswers = tableOf(answerPairs, true);
-    const varimux::TranslationTable unsealedRules = tableOf(rulePairs, false);
-    const varimux::TranslationTable unsealedAnswers = tableOf(answerPairs, false);
     const bool stringTagsPresent = input.ConsumeBool();
-    const bool serverActions = input.ConsumeBool();
-    auto lineRules = [&](const varimux::TranslationTable& rules,
-                         const varimux::TranslationTable& answers) {
-        return varimux::LineRules{.logMark = '<',
-                                  .rules = rules,
-                                  .answers = answers,
-                                  .stringTagsPresent = stringTagsPresent,
-                                  .serverActions = serverActions,
-                                  .maxTextSize = varimux::defaultMaxTextSize};
-    };
     const std::size_t lineLimit = input.ConsumeIntegralInRange<std::size_t>(1, 96);
-    std::vector<std::size_t> chunkSizes(input.ConsumeIntegralInRange<std::size_t>(0, 16));
-    for (std::size_t& chunkSize : chunkSizes) {
-        chunkSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
+    std::vector<std::size_t> readSizes(input.ConsumeIntegralInRange<std::size_t>(0, 16));
+    for (std::size_t& readSize : readSizes) {
+        readSize = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     }
+    const bool pauses = input.ConsumeBool();
     const std::string stream = pickStream(input);
 
-    const Rendered whole = decideStream(lineRules(sealedRules, sealedAnswers), stream, chunkSizes,
-                                        lineLimit, Path::wholeReads);
-    const Rendered reference = decideStream(lineRules(unsealedRules, unsealedAnswers), stream,
-                                            chunkSizes, lineLimit, Path::lineByLine);
-    if (whole.forward != reference.forward || whole.back != reference.back ||
-        whole.log != reference.log)
-        std::abort();
+    const Relayed scanned = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, true),
+                                        stream, readSizes, lineLimit, pauses);
+    const Relayed reference = relayStream(rulesOf(rulePairs, answerPairs, stringTagsPresent, false),
+                                          stream, readSizes, lineLimit, false);
+    if (scanned.client != reference.client || scanned.server != reference.server) std::abort();
+    checkActionsComeFromOneReplacement(input);
     return 0;
 }

@@ -48,7 +48,9 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       log(log),
       reporter(reporter),
       events(events),
-      outputs(server, platform::standardOutput(), [this] { this->events.clientGone(); }),
+      serverInput(server),
+      clientOutput(platform::standardOutput()),
+      outputs(serverInput, clientOutput, [this] { this->events.clientGone(); }),
       lifecycle(
           server, events, {serverCommand(settings), settings.terminateHard, settings.stopGrace},
           log, *this,

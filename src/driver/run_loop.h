@@ -58,6 +58,8 @@ class RunLoop : private ServerOutputReading {
     Log& log;
     PriorityReporter& reporter;
     RunEvents& events;
+    ServerInputSink serverInput;
+    HandleSink clientOutput;
     SharedOutputs outputs;
     ServerLifecycle lifecycle;
     OutputWriter clientThreadOutputs;

@@ -34,10 +34,9 @@ class TranslationReport final : public LineSink, private RuleListener {
           decider(rules, this),
           dryRun{.maxTextSize = rules.maxTextSize, .server = nullptr, .sendEarlierLines = [] {}} {}
 
-    bool handleLine(std::string_view line, LineEnd end) override {
+    bool handleLine(std::string_view line, LineEnd) override {
         report.append(side).append(": ").append(escaped(line)).append("\n");
-        const LineFate& fate = decider.decide(line, end, insideCutLine);
-        insideCutLine = end == LineEnd::limit;
+        const LineFate& fate = decider.decide(line);
         show(fate);
         return !outputGone;
     }
@@ -96,7 +95,6 @@ class TranslationReport final : public LineSink, private RuleListener {
     LineDecider decider;
     ActionContext dryRun;
     std::string report;
-    bool insideCutLine = false;
     bool outputGone = false;
 };
 

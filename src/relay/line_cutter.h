@@ -12,10 +12,22 @@ enum class LineEnd {
     lineFeed,
     limit,       // maxLineLength bytes without an LF: the line goes on in the next one
     endOfInput,  // the input ended after it, without an LF
+    // Not the cutter's: the bytes so far of a line that has not ended, handed over after
+    // the side paused (a prompt). The whole line follows once it ends.
+    paused,
 };
 
-// The longest line handed over: a peer that never sends an LF must not take all memory.
+// The longest line handed over whole, and so the longest the rules work on: a longer one
+// goes on untranslated in pieces of this size, and a peer that never sends an LF cannot
+// take all memory. A translation may grow to MaxTextSize, which is no line's bound.
 inline constexpr std::size_t maxLineLength = std::size_t(1) << 20;
+
+// One step through a read: bytes of whole lines a sink takes as they are, then bytes to be
+// cut into lines; npos cuts the rest.
+struct ReadStep {
+    std::size_t asIs = 0;
+    std::size_t toCut = std::string_view::npos;
+};
 
 // Cuts a byte stream, chunk by chunk, into lines: LF ends a line, CR is dropped wherever
 // it stands, every other byte (NUL included) belongs to the line. Bytes after the last
@@ -51,19 +63,27 @@ class LineCutter {
         return true;
     }
 
-    // Like feed, but a sink may take bytes as they are instead of lines: once the line an
-    // earlier chunk began is finished, take(rest) says how many bytes at the start of the
-    // rest it took (none, or whole lines up to an LF), and only the others are cut. A rest
-    // is offered only when no line in it can pass the limit, so taking one cuts nothing.
-    template <typename Take, typename OnLine>
-    bool feed(std::string_view chunk, Take&& take, OnLine&& onLine) {
+    // Like feed, but a sink may take runs of whole lines as they are: once the line an
+    // earlier chunk began is finished, plan(rest, at) gives the step from offset `at` of
+    // the rest: how many bytes it takes as they are (none, or whole lines up to an LF),
+    // then how many are cut; it is asked again after them until the rest is used up.
+    template <typename Plan, typename OnLine>
+    bool feed(std::string_view chunk, Plan&& plan, OnLine&& onLine) {
         if (!pending.empty()) {
             std::size_t begun = std::min(chunk.find('\n'), chunk.size() - 1) + 1;
             if (!feed(chunk.substr(0, begun), onLine)) return false;
             chunk.remove_prefix(begun);
         }
-        if (!chunk.empty() && chunk.size() <= limit) chunk.remove_prefix(take(chunk));
-        return feed(chunk, onLine);
+        for (std::size_t at = 0; at < chunk.size();) {
+            const ReadStep step = plan(chunk, at);
+            at += step.asIs;
+            // A step that takes nothing cuts the rest, so the loop always moves on.
+            const std::string_view cut =
+                chunk.substr(at, step.asIs == 0 && step.toCut == 0 ? chunk.size() : step.toCut);
+            if (!feed(cut, onLine)) return false;
+            at += cut.size();
+        }
+        return true;
     }
 
     // The input has ended: hands over the unfinished line, if it holds a byte.
@@ -74,7 +94,6 @@ class LineCutter {
 
     // The bytes of a line that has not ended yet, without its CRs.
     std::string_view unfinishedLine() const { return pending; }
-    std::size_t pendingSize() const { return pending.size(); }
 
   private:
     // Adds bytes to the unfinished line without its CRs; a line that would grow past the

@@ -1,55 +1,13 @@
 #include "relay/line_fate.h"
 
-#include <cstring>
-#include <functional>
+#include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "diag/log.h"
-#include "rules/key_scanner.h"
 
 namespace varimux {
-
-namespace {
-
-const std::string lineCutEntry =
-    "Line longer than " + std::to_string(maxLineLength) + " bytes: cut into lines of that length";
-
-// Whether some key of the table may occur in text; a table without a scanner is not
-// sealed and may hold anything.
-bool mayHoldKey(const TranslationTable& table, std::string_view text) {
-    if (table.empty()) return false;
-    const KeyScanner* scanner = table.scanner();
-    return scanner == nullptr || scanner->holdsKey(text);
-}
-
-bool holds(std::string_view text, char byte) {
-    return std::memchr(text.data(), byte, text.size()) != nullptr;
-}
-
-}  // namespace
-
-void ReadScan::begin(const LineRules& rules, std::string_view read) {
-    this->read = read;
-    // The cutter drops CRs, so a key can span one in the read and not in the line: the
-    // lines of such a read are scanned one by one, as they will be.
-    const bool holdsCr = holds(read, '\r');
-    keys.rules = holdsCr || mayHoldKey(rules.rules, read);
-    keys.answers = holdsCr || mayHoldKey(rules.answers, read);
-    holdsNul = holds(read, '\0');
-}
-
-void ReadScan::end() {
-    read = {};
-    keys = {};
-}
-
-KeyHints ReadScan::forLine(std::string_view line) const {
-    std::less_equal<const char*> notAfter;
-    const bool inside = notAfter(read.data(), line.data()) &&
-                        notAfter(line.data() + line.size(), read.data() + read.size());
-    return inside ? keys : KeyHints{};
-}
 
 std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
     switch (drop) {
@@ -100,12 +58,12 @@ void clear(LineFate& fate) {
 
 }  // namespace
 
-const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool continuesCutLine,
-                                    KeyHints keys) {
+const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, std::size_t alreadySent) {
     clear(fate);
     tagsAfterRead = false;
+    this->alreadySent = alreadySent;
     try {
-        return decideLine(line, end, continuesCutLine, keys);
+        return decideLine(line, keys);
     } catch (const std::bad_alloc&) {
         // What the line took is given back; the next line may fit.
         std::string().swap(text);
@@ -114,13 +72,11 @@ const LineFate& LineDecider::decide(std::string_view line, LineEnd end, bool con
     }
 }
 
-const LineFate& LineDecider::decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
-                                        KeyHints keys) {
+const LineFate& LineDecider::decideLine(std::string_view line, KeyHints keys) {
     // A NUL ends the line for everything that follows.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
     fate.log.push_back({rules.logMark, received});
-    if (end == LineEnd::limit && !continuesCutLine) fate.log.push_back({eventMark, lineCutEntry});
     // No rule, action or tag can touch a line without keys: it goes on uncopied.
     if (!keys.rules || rules.rules.empty()) {
         send(fate, received, keys.answers);
@@ -216,6 +172,7 @@ void LineDecider::send(LineFate& into, std::string_view line, bool answersMayMat
     if (answer != nullptr) {
         into.sent.push_back({true, *answer});
     } else {
+        line.remove_prefix(std::min(std::exchange(alreadySent, 0), line.size()));
         into.sent.push_back({false, line});
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "relay/action_table.h"
-#include "relay/line_cutter.h"
+#include "relay/read_scan.h"
 #include "rules/rule_application.h"
 
 namespace varimux {
@@ -62,33 +62,6 @@ struct LineRules {
     std::size_t maxTextSize;
 };
 
-// Whether keys may occur in a line: a scan of a whole read can prove they do not.
-struct KeyHints {
-    bool rules = true;
-    bool answers = true;
-};
-
-// What one scan of a whole read proves for each line cut from it: which tables' keys
-// cannot occur, and whether its whole lines each go on exactly as they came.
-class ReadScan {
-  public:
-    // A read, or its rest after a line an earlier read began.
-    void begin(const LineRules& rules, std::string_view read);
-    // The first bytes of the read were taken as they are.
-    void taken(std::size_t bytes) { read.remove_prefix(bytes); }
-    void end();
-    // For a line cut from the read; a line begun in an earlier read may hold anything.
-    KeyHints forLine(std::string_view line) const;
-    // No key of either table occurs, no line is cut at a NUL: every whole line is sent on
-    // forward unchanged, as each one's decision would say.
-    bool wholeLinesPassUnchanged() const { return !keys.rules && !keys.answers && !holdsNul; }
-
-  private:
-    std::string_view read;
-    KeyHints keys;
-    bool holdsNul = false;
-};
-
 // Decides lines without doing anything: no output, log, file or process is touched. Its
 // buffers are reused line after line, so a line costs no allocation.
 class LineDecider {
@@ -96,19 +69,19 @@ class LineDecider {
     // The listener, when there is one, is told of each rule applied.
     explicit LineDecider(LineRules rules, RuleListener* listener = nullptr);
 
-    // continuesCutLine: the line before ended at the cutter's limit, and this one goes on
-    // with it. A line whose translation the memory cannot hold is dropped with the reason;
-    // no exception leaves the decider.
-    const LineFate& decide(std::string_view line, LineEnd end, bool continuesCutLine,
-                           KeyHints keys = {});
+    // keys: what a scan proved of the line; by default every key may occur. alreadySent:
+    // the bytes at the line's start that went on before it ended (a prompt that
+    // promptMayPass let through), left out of the first line sent forward, which begins
+    // with them. A line whose translation the memory cannot hold is dropped with the
+    // reason; no exception leaves the decider.
+    const LineFate& decide(std::string_view line, KeyHints keys = {}, std::size_t alreadySent = 0);
     // After a read that the last decision asked for: the file's kept lines take the read's
     // line, tags are filled in them, and they are sent. The text of a file is data: it asks
     // for no action. The last decision's fate holds meanwhile, for its later steps.
     const LineFate& decideFileText(std::string fileText);
 
   private:
-    const LineFate& decideLine(std::string_view line, LineEnd end, bool continuesCutLine,
-                               KeyHints keys);
+    const LineFate& decideLine(std::string_view line, KeyHints keys);
     const LineFate& translate(std::string_view received);
     void keepNamesBeforeTags();
     void takeLines();
@@ -121,6 +94,7 @@ class LineDecider {
     const std::string tooLongEntry;
     const std::string noMemoryEntry;
     LineFate fate;
+    std::size_t alreadySent = 0;  // of the first line sent forward
     std::string text;
     RuleWritten written;
     // The arguments of the lines whose actions take them as the rules wrote them, before

@@ -1,5 +1,8 @@
 #include "relay/line_handler.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "diag/log.h"
 #include "rules/translation_file.h"
 
@@ -10,6 +13,22 @@ namespace {
 // The longest log batch kept before it is written: a read of short lines gathers many
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
+
+const std::string overLongEntry = "Line longer than " + std::to_string(maxLineLength) +
+                                  " bytes: passed on whole and untranslated; the log shows its "
+                                  "first " +
+                                  std::to_string(maxLineLength) + " bytes";
+
+// The bytes of the run's whole lines up to the first one longer than maxLineLength.
+std::size_t linesWithinBound(std::string_view run) {
+    if (run.size() <= maxLineLength) return run.size();
+    std::size_t start = 0;
+    for (std::size_t lineFeed; (lineFeed = run.find('\n', start)) != std::string_view::npos;
+         start = lineFeed + 1) {
+        if (lineFeed - start > maxLineLength) break;
+    }
+    return start;
+}
 
 constexpr std::string_view emptiedEntry = "Line dropped: the rules left nothing to send";
 
@@ -28,7 +47,7 @@ Direction clientDirection(const TranslationRules& rules) {
             .answers = rules.client2Client,
             .forward = Output::serverInput,
             .back = Output::clientOutput,
-            .forwardAlone = false};
+            .promptsPass = false};
 }
 
 Direction serverDirection(const TranslationRules& rules) {
@@ -39,9 +58,7 @@ Direction serverDirection(const TranslationRules& rules) {
             .answers = rules.server2Server,
             .forward = Output::clientOutput,
             .back = Output::serverInput,
-            // The client's answers are the only other lines its output gets.
-            .forwardAlone = rules.server2Client.empty() && rules.server2Server.empty() &&
-                            rules.client2Client.empty()};
+            .promptsPass = true};
 }
 
 LineRules lineRules(const Direction& direction, const RelaySettings& settings,
@@ -72,10 +89,6 @@ LineHandler::LineHandler(Direction direction, const RelaySettings& settings, boo
                              ? settings.endLineServer
                              : settings.endLineClient) == "\n") {}
 
-LineHandler::~LineHandler() {
-    if (streamingLine) outputs.writePartTo(direction.forward, {}, true);
-}
-
 bool LineHandler::linesEchoed() const {
     DebugEcho echo = settings.echo;
     return echo == direction.echoedBy ||
@@ -87,27 +100,55 @@ bool LineHandler::linesWatched() const {
     return log.isOpen() || linesEchoed();
 }
 
-bool LineHandler::readPassesUnchanged() const {
-    // Each line also ends in LF as it will on the output, and no line goes on in parts. The
-    // log takes such lines in one go; while a rule's stop holds, lines are dropped one by one.
-    const bool stopped = serverActions != nullptr && serverActions->serverStoppedByRule();
-    return scan.wholeLinesPassUnchanged() && forwardEndsWithLf && !streamingLine &&
-           !linesEchoed() && !(log.isOpen() && stopped);
+bool LineHandler::linesOneByOne() const {
+    // Lines a rule's stop leaves without a server are each dropped with a word in the log.
+    return linesEchoed() || (serverActions != nullptr && serverActions->serverStoppedByRule());
 }
 
-std::size_t LineHandler::beginRead(std::string_view read) {
-    scan.begin(rules, read);
-    if (!readPassesUnchanged()) return 0;
-    std::size_t lineEnds = read.rfind('\n') + 1;  // 0 without an LF
-    if (lineEnds == 0) return 0;
-    insideCutLine = false;
-    // As each line's decision would log them: as received, and as sent with --log-sent.
-    const char marks[] = {direction.logMark, sentMark(direction.forward, false)};
-    log.addLineEntries(logBatch, read.substr(0, lineEnds), {marks, settings.logSent ? 2u : 1u});
-    writeLog();
-    outputs.writeBytesTo(direction.forward, read.substr(0, lineEnds));
-    scan.taken(lineEnds);
-    return lineEnds;
+LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const {
+    // A NUL ends the line's text: what follows it never goes on.
+    const bool prompt = end == LineEnd::paused;
+    return {.overLong = end == LineEnd::limit,
+            .paused = prompt,
+            .mayHoldKey = prompt ? !promptMayPass(direction.rules, direction.answers,
+                                                  line.substr(0, line.find('\0')))
+                                 : (keys.rules && !direction.rules.empty()) ||
+                                       (keys.answers && !direction.answers.empty()),
+            .losesBytes = line.find('\0') != std::string_view::npos,
+            .watched = linesOneByOne(),
+            .plainLineEnd = forwardEndsWithLf};
+}
+
+ReadStep LineHandler::nextStep(std::string_view read, std::size_t at) {
+    if (at == 0) scan.begin(direction.rules, direction.answers, read);
+    const LineFacts plainLines{.overLong = false,
+                               .paused = false,
+                               .mayHoldKey = false,
+                               .losesBytes = false,
+                               .watched = linesOneByOne(),
+                               .plainLineEnd = forwardEndsWithLf};
+    if (routeOf(lineProgress, plainLines) != Route::passUnchanged) return {};
+    std::size_t asIs = scan.plainLinesFrom(at);
+    // The log shows a line longer than the rules' bound by its first piece alone, which the
+    // cutter gives: a run that may hold one goes on only up to it.
+    if (log.isOpen()) asIs = linesWithinBound(read.substr(at, asIs));
+    if (asIs > 0) passAsIs(read.substr(at, asIs));
+    // The line after the run may need more than passing: it alone is cut.
+    const std::size_t next = at + asIs;
+    const std::size_t lineFeed = read.find('\n', next);
+    return {.asIs = asIs,
+            .toCut = lineFeed == std::string_view::npos ? read.size() - next : lineFeed + 1 - next};
+}
+
+void LineHandler::passAsIs(std::string_view lines) {
+    // As each line's decision would log them, as received and, with LogSent, as sent, in
+    // one go; the entries are handed over before the lines go out.
+    if (log.isOpen()) {
+        const char marks[] = {direction.logMark, sentMark(direction.forward, false)};
+        log.addLineEntries(logBatch, lines, {marks, settings.logSent ? 2u : 1u});
+        writeLog();
+    }
+    outputs.writeBytesTo(direction.forward, lines);
 }
 
 void LineHandler::writeLog() {
@@ -127,61 +168,79 @@ void LineHandler::endOfBatch() {
     scan.end();
 }
 
-void LineHandler::streamPart(std::string_view part, LineEnd end) {
-    // A NUL ends the line for everything that follows, in whichever part it stands.
-    if (!streamEndedAtNul) {
-        std::size_t nul = part.find('\0');
-        streamEndedAtNul = nul != std::string_view::npos;
-        part = part.substr(0, nul);
-    } else {
-        part = {};
-    }
-    streamingLine = end == LineEnd::limit;
-    if (!streamingLine) streamEndedAtNul = false;
-    outputs.writePartTo(direction.forward, part, !streamingLine);
-}
-
 std::optional<std::chrono::milliseconds> LineHandler::unfinishedLinePause() const {
-    // An echo shows whole lines; the log takes the line once it has ended.
-    if (!direction.forwardAlone || linesEchoed()) return std::nullopt;
+    // An echo shows whole lines.
+    if (!direction.promptsPass || linesEchoed()) return std::nullopt;
     return settings.promptPause;
 }
 
-void LineHandler::passUnfinished(std::string_view part) {
-    passedOfLine += part.size();
-    streamPart(part, LineEnd::limit);
-}
-
-void LineHandler::endPassedLine(std::string_view line, LineEnd end) {
-    const std::size_t passed = std::exchange(passedOfLine, 0);
-    if (log.isOpen()) {
-        const LineFate& fate = decider.decide(line, end, insideCutLine);
-        logEntries(fate);
-        for (const LineFate::Sent& sent : fate.sent)
-            logSent(direction.forward, sent);
-    }
-    insideCutLine = end == LineEnd::limit;
-    // A watched line at the limit is cut there, as the lines that did not go on in part.
-    const bool cut = end == LineEnd::limit && linesWatched();
-    streamPart(line.substr(passed), cut ? LineEnd::lineFeed : end);
-}
-
 bool LineHandler::handleLine(std::string_view line, LineEnd end) {
-    if (passedOfLine > 0) {
-        endPassedLine(line, end);
-        return true;
+    const bool whole = !lineProgress.overLong && end != LineEnd::limit && end != LineEnd::paused;
+    const KeyHints keys = whole ? scan.forLine(line) : KeyHints{};
+    switch (routeOf(lineProgress, factsOf(line, end, keys))) {
+        case Route::passUnchanged:
+            send(direction.forward, line, false);
+            break;
+        case Route::stream:
+            streamLine(line, end);
+            break;
+        case Route::wait:
+            break;
+        case Route::decide: {
+            const std::size_t passed = lineProgress.passedOfPending;
+            lineProgress = {};
+            promptOpen = passed > 0;
+            carryOut(decider.decide(line, keys, passed));
+            // The prompt that went on gets its line end even when the line was dropped.
+            if (std::exchange(promptOpen, false)) outputs.writePartTo(direction.forward, {}, true);
+            break;
+        }
     }
-    // A line too long to hold goes on in parts as it comes when nothing needs it whole:
-    // no rules or answers to look it up in (so no action or tag either), nobody watching.
-    if (streamingLine || (end == LineEnd::limit && direction.rules.empty() &&
-                          direction.answers.empty() && !linesWatched())) {
-        streamPart(line, end);
-        return true;
-    }
-    const LineFate& fate = decider.decide(line, end, insideCutLine, scan.forLine(line));
-    insideCutLine = end == LineEnd::limit;
-    carryOut(fate);
     return true;
+}
+
+void LineHandler::streamLine(std::string_view line, LineEnd end) {
+    LineProgress& progress = lineProgress;
+    logStreamedLine(line, end);
+    std::string_view part = line.substr(progress.passedOfPending);
+    // A NUL ends the line's text for everything that follows, in whichever part it stands.
+    if (progress.endedAtNul) {
+        part = {};
+    } else {
+        const std::size_t nul = part.find('\0');
+        progress.endedAtNul = nul != std::string_view::npos;
+        part = part.substr(0, nul);
+    }
+    const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
+    // A prompt, like any part, holds the other lines for this output back until its line
+    // ends, so none lands inside it: an answer Varimux gives the client while a prompt is
+    // shown follows the prompt's line, never the prompt itself.
+    outputs.writePartTo(direction.forward, part, lineEnds);
+    if (end == LineEnd::paused && settings.logSent && !part.empty())
+        log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
+    progress.overLong = progress.overLong || end == LineEnd::limit;
+    progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
+    if (lineEnds) progress = {};
+}
+
+void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
+    if (lineProgress.overLong || end == LineEnd::paused) return;
+    const std::string_view received = line.substr(0, line.find('\0'));
+    if (end == LineEnd::limit) {
+        // Only the first piece is kept, so a line of any length costs the log one piece.
+        log.addLogEntry(logBatch, direction.logMark, received);
+        log.addLogEntry(logBatch, eventMark, overLongEntry);
+        if (settings.echo == direction.echoedBy)
+            console.write(std::string(received).append("\n"), direction.echoColour);
+        return;
+    }
+    // A prompt's line, whole now: logged as the line it is, and its rest as sent; its
+    // prompt was logged as sent when it went on.
+    log.addLogEntry(logBatch, direction.logMark, received);
+    const std::string_view rest =
+        received.substr(std::min(lineProgress.passedOfPending, received.size()));
+    if (settings.logSent && !rest.empty())
+        log.addLogEntry(logBatch, sentMark(direction.forward, false), rest);
 }
 
 void LineHandler::carryOut(const LineFate& fate) {
@@ -228,7 +287,8 @@ void LineHandler::logEntries(const LineFate& fate) {
 }
 
 void LineHandler::sendLines(const LineFate& fate, std::size_t first, std::size_t end) {
-    // Between a rule's stop and the next start no server takes this side's lines.
+    // Between a rule's stop and the next start no server takes this side's lines: known
+    // only as each line goes, since an action among them may stop or start one.
     const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
     bool dropped = false;
     for (std::size_t i = first; i < end; ++i) {
@@ -251,6 +311,12 @@ void LineHandler::logSent(Output to, const LineFate::Sent& sent) {
 }
 
 void LineHandler::send(Output to, std::string_view line, bool answer) {
+    // The rest of a prompt's line ends the line its prompt began.
+    if (promptOpen && to == direction.forward && !answer) {
+        promptOpen = false;
+        outputs.writePartTo(to, line, true);
+        return;
+    }
     if (!outputs.gathersFor(to)) flush();
     outputs.writeLineTo(to, line, answer);
     if (outputs.gathered() > OutputWriter::gatherLimit) flush();

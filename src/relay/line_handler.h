@@ -9,7 +9,10 @@
 #include "relay/action_table.h"
 #include "relay/line_fate.h"
 #include "relay/line_reader.h"
+#include "relay/line_route.h"
 #include "relay/outputs.h"
+#include "relay/prompt_pass.h"
+#include "relay/read_scan.h"
 #include "relay/relay_settings.h"
 
 namespace varimux {
@@ -26,9 +29,8 @@ struct Direction {
     const TranslationTable& answers;  // a line equal to a key is answered back instead
     Output forward;                   // where translated lines go
     Output back;                      // where answers go
-    // Only this side writes to its forward output, and nothing changes its lines: a line
-    // may go on in part before it ends.
-    bool forwardAlone;
+    // An unfinished line (a prompt) may go on in part before it ends, when promptMayPass.
+    bool promptsPass;
 };
 
 Direction clientDirection(const TranslationRules& rules);
@@ -38,7 +40,10 @@ Direction serverDirection(const TranslationRules& rules);
 LineRules lineRules(const Direction& direction, const RelaySettings& settings,
                     bool stringTagsPresent, bool serverActions);
 
-// Carries out what becomes of the lines of one side: each line's fate is decided apart
+// Carries out what becomes of the lines of one side. Each line takes the route routeOf
+// gives it: whole lines nothing can change and nobody watches go on as they came, a run
+// of them at a time (nextStep); a line too long for the rules, or one begun before it
+// ended, goes on in parts as it comes; every other line's fate is decided apart
 // (LineDecider), and this logs it, echoes it, runs its action and sends its lines. The
 // client side also has the server actions; the server side has none.
 class LineHandler : public LineSink {
@@ -49,35 +54,35 @@ class LineHandler : public LineSink {
     // The actions hold on to the handler where it stands.
     LineHandler(const LineHandler&) = delete;
     LineHandler& operator=(const LineHandler&) = delete;
-    // A line still going out in parts gets its end, so nothing waits for it.
-    ~LineHandler() override;
 
-    std::size_t beginRead(std::string_view read) override;
+    ReadStep nextStep(std::string_view read, std::size_t at) override;
     bool handleLine(std::string_view line, LineEnd end) override;
     void endOfBatch() override;
     std::optional<std::chrono::milliseconds> unfinishedLinePause() const override;
-    void passUnfinished(std::string_view part) override;
 
   private:
     // True when the debug console shows this side's lines, as received or as sent.
     bool linesEchoed() const;
     // True when the log or the debug console shows this side's lines.
     bool linesWatched() const;
-    // True when the whole lines of the read begun go on as they came: nothing can change
-    // them, and nobody watches them one by one.
-    bool readPassesUnchanged() const;
-    // Sends a part of a line too long to hold whole, the line end after the last part.
-    void streamPart(std::string_view part, LineEnd end);
-    // The end of a line whose first part went on before it ended.
-    void endPassedLine(std::string_view line, LineEnd end);
+    // True when each line must be carried out alone, even one nothing changes.
+    bool linesOneByOne() const;
+    // Whole lines that go on as they came, logged in one go.
+    void passAsIs(std::string_view lines);
+    LineFacts factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const;
+    // Sends the part of a line that has not gone on yet; the line end once it has ended.
+    void streamLine(std::string_view line, LineEnd end);
+    // The log of a line that goes on in parts, once its first part is known.
+    void logStreamedLine(std::string_view line, LineEnd end);
     void carryOut(const LineFate& fate);
-    void logSent(Output to, const LineFate::Sent& sent);
-    void logEntries(const LineFate& fate);
-    // Sends the lines [first, end) of the fate.
-    void sendLines(const LineFate& fate, std::size_t first, std::size_t end);
     void runAction(const RequestedAction& request);
+    void logEntries(const LineFate& fate);
+    // The lines of fate.sent from first up to end.
+    void sendLines(const LineFate& fate, std::size_t first, std::size_t end);
+    void logSent(Output to, const LineFate::Sent& sent);
     void send(Output to, std::string_view line, bool answer);
-    // The log of what has been handled goes out before the lines it covers.
+    // The log entries of the lines handled so far are handed over, the lines go out, and
+    // the entries are written after them.
     void flush();
     void writeLog();
 
@@ -93,11 +98,9 @@ class LineHandler : public LineSink {
     LineDecider decider;
     const bool forwardEndsWithLf;  // lines go on with "\n", as the cutter found them
     LogBatch logBatch;
-    bool insideCutLine = false;     // the last line ended at the length limit
-    bool streamingLine = false;     // the last line was sent on in parts and goes on
-    bool streamEndedAtNul = false;  // the streamed line reached a NUL: the rest is dropped
-    std::size_t passedOfLine = 0;   // bytes of an unfinished line that went on
-    ReadScan scan;                  // of the read being cut
+    ReadScan scan;  // of the read being cut
+    // A prompt went on, and the line being decided is the rest of its line.
+    bool promptOpen = false;
 };
 
 }  // namespace varimux

@@ -16,6 +16,12 @@ constexpr std::size_t readSize = 1 << 18;
 // What a stop that relays the waiting bytes reads at most: a pipe's worth, so a side that
 // never stops writing cannot hold the stop.
 constexpr std::size_t waitingBytesLimit = std::size_t(1) << 20;
+
+class NoSink final : public LineSink {
+  public:
+    bool handleLine(std::string_view, LineEnd) override { return true; }
+    void endOfBatch() override {}
+};
 }  // namespace
 
 LineReader::~LineReader() {
@@ -56,6 +62,26 @@ bool LineReader::stop(std::optional<std::chrono::milliseconds> wait) {
     return true;
 }
 
+bool handRead(LineCutter& cutter, LineSink& sink, std::string_view read) {
+    auto plan = [&sink](std::string_view rest, std::size_t at) { return sink.nextStep(rest, at); };
+    auto handOver = [&sink](std::string_view line, LineEnd end) {
+        return sink.handleLine(line, end);
+    };
+    const bool goOn = cutter.feed(read, plan, handOver);
+    sink.endOfBatch();
+    return goOn;
+}
+
+void handEnd(LineCutter& cutter, LineSink& sink) {
+    auto handOver = [&sink](std::string_view line, LineEnd end) {
+        return sink.handleLine(line, end);
+    };
+    cutter.finish(handOver);
+    // A line whose last piece went on is still open, with nothing left to cut.
+    if (sink.progress().begun()) sink.handleLine({}, LineEnd::endOfInput);
+    sink.endOfBatch();
+}
+
 void LineReader::run() {
     try {
         readLines();
@@ -71,16 +97,11 @@ void LineReader::run() {
 void LineReader::readLines() {
     LineCutter cutter;
     std::unique_ptr<char[]> buffer(new char[readSize]);
-    passedOfLine = 0;
-    auto handOver = [this](std::string_view line, LineEnd end) {
-        passedOfLine = 0;
-        return sink == nullptr || sink->handleLine(line, end);
-    };
-    auto take = [this](std::string_view rest) -> std::size_t {
-        return sink == nullptr ? 0 : sink->beginRead(rest);
-    };
+    // Without a sink the lines are read and dropped.
+    NoSink noSink;
+    LineSink& to = sink != nullptr ? *sink : noSink;
     std::size_t waitingLeft = waitingBytesLimit;
-    for (;;) {
+    for (bool goOn = true; goOn;) {
         platform::Handle source = handle;
         platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
         if (source != platform::noHandle && !stopRequested) {
@@ -89,22 +110,23 @@ void LineReader::readLines() {
             outcome = readWaiting(source, buffer.get(), waitingLeft);
         }
         if (outcome.kind == platform::ReadOutcome::data) {
-            bool goOn = cutter.feed(std::string_view(buffer.get(), outcome.size), take, handOver);
-            if (sink != nullptr) sink->endOfBatch();
-            if (!goOn) break;
-            passUnfinishedLine(source, cutter);
+            goOn = handRead(cutter, to, std::string_view(buffer.get(), outcome.size));
+            if (goOn && passUnfinishedLine(source, cutter, to)) {
+                goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
+                to.endOfBatch();
+            }
             continue;
         }
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
         // side left without ending it; a stop is no end of input and drops it, unless a
         // part of it went on already and waits for its line end, or the stop relays all
-        // the side had written.
-        if (outcome.kind != platform::ReadOutcome::cancelled || passedOfLine > 0 || relayWaiting) {
-            cutter.finish(handOver);
-            if (sink != nullptr) sink->endOfBatch();
+        // the side had written: it ends there.
+        if (outcome.kind != platform::ReadOutcome::cancelled || to.progress().begun() ||
+            relayWaiting) {
+            handEnd(cutter, to);
         }
-        break;
+        goOn = false;
     }
 }
 
@@ -119,14 +141,12 @@ platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buf
     return outcome;
 }
 
-void LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter) {
-    if (sink == nullptr) return;
-    const std::string_view unfinished = cutter.unfinishedLine().substr(passedOfLine);
-    if (unfinished.empty()) return;
-    const std::optional<std::chrono::milliseconds> pause = sink->unfinishedLinePause();
-    if (!pause || reading.waitForInput(source, *pause)) return;
-    sink->passUnfinished(unfinished);
-    passedOfLine += unfinished.size();
+bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter,
+                                    const LineSink& to) {
+    const std::string_view unfinished = cutter.unfinishedLine();
+    if (unfinished.size() <= to.progress().passedOfPending) return false;
+    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause();
+    return pause && !reading.waitForInput(source, *pause);
 }
 
 }  // namespace varimux

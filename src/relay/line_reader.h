@@ -13,33 +13,39 @@
 #include "platform/cancellable_read.h"
 #include "platform/handle.h"
 #include "relay/line_cutter.h"
+#include "relay/line_route.h"
 
 namespace varimux {
 
-// Receives the lines of one reader, on the reader's thread, strictly in order.
+// Receives the lines of one reader, on the reader's thread, strictly in order, and keeps
+// how far the line being cut has gone on (progress), which the reader reads to know what
+// of an unfinished line is left to pass and whether a stop must end it.
 class LineSink {
   public:
     virtual ~LineSink() = default;
-    // The line without its line end, and how it ended; false ends the reader.
-    virtual bool handleLine(std::string_view line, LineEnd end) = 0;
-    // A read, or its rest after the line the cutter had begun, is about to be cut into
-    // lines; the cutter holds no unfinished line. Returns how many bytes at its start the
-    // sink has taken as they are: none, or whole lines up to an LF. Only the rest is cut,
-    // and the lines handed over until endOfBatch come from it or from the line begun.
-    virtual std::size_t beginRead(std::string_view read) {
+    // The step from offset `at` of a read, or of its rest after the line the cutter had
+    // begun (at 0 for each new read): whole lines the sink takes as they are, then the
+    // bytes to cut into lines for handleLine. By default every byte is cut.
+    virtual ReadStep nextStep(std::string_view read, std::size_t at) {
         (void)read;
-        return 0;
+        (void)at;
+        return {};
     }
+    // The line without its line end, and how it ended; false ends the reader. A paused
+    // line is the unfinished line so far, given when unfinishedLinePause allows it.
+    virtual bool handleLine(std::string_view line, LineEnd end) = 0;
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
-    // How long an unfinished line waits for more bytes before what it holds goes on in
-    // part (passUnfinished): a prompt is seen before its line ends. None: it waits.
+    // How long an unfinished line waits for more bytes before it is handed over as paused,
+    // so a prompt may be seen before its line ends. None: it waits.
     virtual std::optional<std::chrono::milliseconds> unfinishedLinePause() const {
         return std::nullopt;
     }
-    // The bytes of the unfinished line that have not gone on yet. handleLine gets the
-    // whole line all the same once it ends.
-    virtual void passUnfinished(std::string_view part) { (void)part; }
+
+    const LineProgress& progress() const { return lineProgress; }
+
+  protected:
+    LineProgress lineProgress;
 };
 
 // A reader's start: true when its thread runs, otherwise the system's reason.
@@ -47,6 +53,13 @@ struct ReaderStart {
     std::error_code error;
     explicit operator bool() const { return !error; }
 };
+
+// What a reader does with one read: cuts it as the sink plans, hands its lines over and
+// ends the batch. False when the sink ended the reading.
+bool handRead(LineCutter& cutter, LineSink& sink, std::string_view read);
+// The side's input ended, or a stop came while a line had gone on in part: the last line
+// is handed over, a line that went on in parts gets its end, and the batch ends.
+void handEnd(LineCutter& cutter, LineSink& sink);
 
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
 class LineReader {
@@ -87,8 +100,8 @@ class LineReader {
     void readLines();
     // After a stop that relays what is waiting: the next of those bytes, or a cancel.
     platform::ReadOutcome readWaiting(platform::Handle source, char* buffer, std::size_t& left);
-    // After a pause of the side, the unfinished line's bytes not passed on yet.
-    void passUnfinishedLine(platform::Handle source, const LineCutter& cutter);
+    // After a pause of the side, the unfinished line, when it holds bytes not passed on.
+    bool passUnfinishedLine(platform::Handle source, const LineCutter& cutter, const LineSink& to);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};
@@ -101,7 +114,6 @@ class LineReader {
     std::mutex endLock;
     std::condition_variable endSignal;
     bool threadEnded = false;
-    std::size_t passedOfLine = 0;  // bytes of the cutter's unfinished line passed on
 };
 
 }  // namespace varimux

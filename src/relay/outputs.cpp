@@ -1,23 +1,21 @@
 #include "relay/outputs.h"
 
 #include "diag/debug_echo.h"
-#include "platform/io.h"
-#include "process/server_process.h"
 
 namespace varimux {
 
-SharedOutputs::SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
+SharedOutputs::SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput,
                              std::function<void()> clientGone)
-    : server(server), clientHandle(clientOutput), clientGone(std::move(clientGone)) {}
+    : serverSink(serverInput), clientSink(clientOutput), clientGone(std::move(clientGone)) {}
 
 bool SharedOutputs::put(Output output, std::string_view bytes) {
     // A failed write to the server loses its lines without a word, as a write to a
     // stopped server does; the server's end shows up on its output.
     if (output == Output::serverInput) {
-        server.writeInput(bytes);
+        serverSink.write(bytes);
         return true;
     }
-    return platform::writeAll(clientHandle, bytes);
+    return clientSink.write(bytes);
 }
 
 void SharedOutputs::tellIfFailed(Output output, bool written) {
@@ -80,6 +78,14 @@ void OutputWriter::writeLineTo(Output output, std::string_view text, bool answer
 }
 
 void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
+    // A short run between decided lines joins what is gathered, so a read costs one
+    // write however many of its lines were decided; a long one costs less as a write of
+    // its own than as a copy.
+    if (!pending.empty() && pendingOutput == output && bytes.size() <= runGatherLimit) {
+        pending.append(bytes);
+        if (pending.size() > gatherLimit) flush();
+        return;
+    }
     flush();
     outputs.write(output, bytes);
 }

@@ -8,25 +8,24 @@
 #include <string_view>
 
 #include "diag/debug_console.h"
-#include "platform/handle.h"
+#include "relay/byte_sink.h"
 #include "relay/relay_settings.h"
 
 namespace varimux {
-
-class ServerProcess;
 
 enum class Output { serverInput, clientOutput };
 
 // The two outputs of a run, shared by both relay threads. Each has one lock, held for a
 // whole write: a write larger than the pipe's atomic size goes out in pieces, and
 // another thread's line must never land between them. Nor may it land between the parts
-// of one line sent as it comes: lines written meanwhile wait for the line's end.
+// of one line sent as it comes (a line too long to hold, a prompt): lines written
+// meanwhile wait for the line's end.
 class SharedOutputs {
   public:
-    // clientGone is called once, on the first write the client did not take: a client
-    // that stopped reading has left, as one that closed its input has.
-    SharedOutputs(const ServerProcess& server, platform::Handle clientOutput,
-                  std::function<void()> clientGone);
+    // The sinks must outlive the outputs. clientGone is called once, on the first write
+    // the client did not take: a client that stopped reading has left, as one that closed
+    // its input has.
+    SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, std::function<void()> clientGone);
 
     // Whole lines.
     void write(Output output, std::string_view bytes);
@@ -53,8 +52,8 @@ class SharedOutputs {
     // Outside any lock: the first write the client did not take tells that it has gone.
     void tellIfFailed(Output output, bool written);
 
-    const ServerProcess& server;
-    platform::Handle clientHandle;
+    ByteSink& serverSink;
+    ByteSink& clientSink;
     std::function<void()> clientGone;
     Channel serverInput;
     Channel clientOutput;
@@ -76,8 +75,8 @@ class OutputWriter {
     // True when nothing is gathered, or only lines for this output.
     bool gathersFor(Output output) const { return pending.empty() || output == pendingOutput; }
     std::size_t gathered() const { return pending.size(); }
-    // Whole lines as they are, without echo, after what was gathered: a read that passes
-    // unchanged.
+    // Whole lines as they are, without echo, after what was gathered: lines of a read that
+    // pass unchanged.
     void writeBytesTo(Output output, std::string_view bytes);
     // A part of a line too long to gather, as it comes, after what was gathered; the
     // last part gets the output's line end.
@@ -89,6 +88,10 @@ class OutputWriter {
     static constexpr std::size_t gatherLimit = std::size_t(1) << 20;
 
   private:
+    // The longest run of whole lines that joins the gathered lines rather than going out
+    // in a write of its own.
+    static constexpr std::size_t runGatherLimit = std::size_t(1) << 15;
+
     const std::string& lineEnd(Output output) const;
 
     const RelaySettings& settings;

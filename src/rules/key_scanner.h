@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "rules/key_matcher.h"
 #include "rules/translation_table.h"
@@ -66,11 +68,21 @@ class KeyScanner {
     // No key occurs wholly before it, so every line that ends before it needs no rules.
     std::size_t firstKeyEnd(std::string_view text) const;
 
+    // The lines of text that hold a key, as keyLinesByAutomaton marks them: the offset of
+    // each one's LF (text.size() for a last line without one), appended in order.
+    void keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const;
+
   private:
     const KeyMatcher& matcher;
     // Builds without Hyperscan keep neither.
     [[maybe_unused]] std::shared_ptr<const HyperscanFunctions> hyperscan;
+    // Stops at the first match, which makes a text without keys cheapest to scan.
     hs_database* database = nullptr;
+    // Reports every match, for the lines of a text that holds keys; made the first time
+    // one does, so a run whose keys never occur never builds it.
+    mutable std::once_flag everyMatchBuilt;
+    mutable hs_database* everyMatch = nullptr;
+    [[maybe_unused]] mutable std::uint64_t everyMatchSerial = 0;
     // Tells the per-thread scratch which databases it fits.
     [[maybe_unused]] std::uint64_t serial = 0;
 };

@@ -1,5 +1,6 @@
 // The scanner of builds without Hyperscan: the automaton answers every scan.
 
+#include "rules/key_lines.h"
 #include "rules/key_scanner.h"
 
 namespace varimux {
@@ -27,6 +28,10 @@ bool KeyScanner::provesKeyless(std::string_view) const {
 
 std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
     return matcher.firstKeyEnd(text);
+}
+
+void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
+    keyLinesByAutomaton(matcher, text, lineEnds);
 }
 
 }  // namespace varimux

@@ -31,25 +31,33 @@ TEST(Prompt, AServersTextWithoutLineEndArrivesAfterAPause) {
     EXPECT_EQ(logEntries(folder.read("run.log"), '<'), (Entries{"ready", ">>> got[x]"}));
 }
 
-// When a rule, an answer or the console needs the server's line whole, or another line may
-// reach the client meanwhile (an answer of Varimux's own, which must not land inside the
-// prompt's line), the prompt waits for its line end. A stop then relays it as the stopped
-// server's last line, ended, before the next server's lines (it was once dropped, or not,
-// as a race between the stopped server's end and the new server's first line decided).
-TEST(Prompt, WaitsForItsLineEndWhenTheLineIsNeededWhole) {
+// A prompt goes on after the pause exactly when the whole line's translation cannot change
+// it; otherwise, and when the console echoes whole lines, it waits for its line end. (Any
+// rule of the server's side, or any answer to the client, once held every prompt back.) A
+// stop then relays it as the stopped server's last line, ended, before the next server's
+// lines (it was once dropped, or not, as a race between the stopped server's end and the
+// new server's first line decided).
+TEST(Prompt, GoesOnEarlyOnlyWhenNothingCanChangeIt) {
     struct Case {
         const char* options;
         const char* setting;
         const char* rules;
+        bool passes;
     } cases[] = {
-        {"", "PromptPause := off\n", ""},
-        {"", "", "[Client2Client]\nname := Varimux\n"},
-        {"", "", "[Server2Client]\nx := y\n"},
-        {"", "", "[Server2Server]\nx := y\n"},
+        {"", "", "", true},
+        {"", "", "[Server2Client]\nx := y\n", true},
+        {"", "", "[Server2Server]\nx := y\n", true},
+        {"", "", "[Client2Client]\nname := Varimux\n", true},
+        {"", "PromptPause := off\n", "", false},
+        // A rule that touches the prompt, a key that may cross the pause, an answer's key
+        // that begins with the prompt.
+        {"", "", "[Server2Client]\n>> := ]]\n", false},
+        {"", "", "[Server2Client]\n> x := y\n", false},
+        {"", "", "[Server2Server]\n>>> quit := bye\n", false},
 #ifndef _WIN32
         // Windows would open a console of its own for the echo.
-        {"/d 1 ", "", ""},
-        {"/d 2 ", "", ""},
+        {"/d 1 ", "", "", false},
+        {"/d 2 ", "", "", false},
 #endif
     };
     BusyLoops load;
@@ -61,15 +69,38 @@ TEST(Prompt, WaitsForItsLineEndWhenTheLineIsNeededWhole) {
                                             test.rules);
             VarimuxSession varimux(test.options + testServerCommand(), folder.path());
             varimux.send(promptRequest);
-            varimux.waitForOutput("ready\n");
+            const std::string shown = test.passes ? "ready\n>>> " : "ready\n";
+            varimux.waitForOutput(shown);
             // Well past the pause: a prompt that could go on has gone by now.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             varimux.send("STOP\nSTART\n");
-            varimux.waitForOutput("ready\n>>> \nready\n");
-            varimux.send("quit\n");
-            EXPECT_EQ(varimux.finish(), "ready\n>>> \nready\n")
+            const std::string expected = "ready\n>>> \nready\n";
+            EXPECT_EQ(varimux.waitForOutput(expected), expected)
                 << test.options << test.setting << test.rules;
+            varimux.send("quit\n");
+            EXPECT_EQ(varimux.finish(), expected) << test.options << test.setting << test.rules;
         }
+}
+
+// A rule that renames a word of the server's answers leaves the prompt alone: the prompt
+// is seen before anything is typed, and the rest of its line is translated with the whole
+// line. An answer Varimux gives the client meanwhile waits for the prompt's line to end,
+// so no line is joined to the prompt; with LogSent the prompt is logged when it is sent.
+TEST(Prompt, PassesWithRulesAndTheRestOfItsLineIsTranslated) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini",
+                 "[Varimux]\nLogSent := on\n[Server2Client]\ngot := GOT\n"
+                 "[Client2Client]\nname := Varimux\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+    varimux.send(promptRequest);
+    EXPECT_EQ(varimux.waitForOutput("ready\n>>> "), "ready\n>>> ");
+    varimux.send("name\nx\n");
+    const std::string expected = "ready\n>>> GOT[x]\nVarimux\n";
+    EXPECT_EQ(varimux.waitForOutput(expected), expected);
+    varimux.send("quit\n");
+    EXPECT_EQ(varimux.finish(), expected);
+    EXPECT_EQ(markedLogEntries(folder.read("run.log"), "<{"),
+              (Entries{"< ready", "{ ready", "{ >>> ", "< >>> got[x]", "{ GOT[x]"}));
 }
 
 // A stopped server's prompt gets its line end, so the new server's lines are not held

@@ -95,24 +95,37 @@ TEST(RelayPaths, EveryPathSendsTheSameBytes) {
     }
 }
 
-// A line past the length bound goes on whole when nothing needs it whole; with a log it
-// is cut into lines of the bound, as before.
-TEST(RelayPaths, AnOverLongLineGoesOnWholeUnlessSomethingNeedsItWhole) {
-    const std::size_t length = 3 * varimux::maxLineLength + 5;
-    const std::string line(length, 'x');
+// A line past the bound the rules work on goes on whole and untranslated whatever
+// watches it or could change it, and a NUL ends its text wherever it stands. (With a log,
+// rules or the console it was once cut into lines of the bound, and bytes after a NUL then
+// became a line of their own.)
+TEST(RelayPaths, AnOverLongLineGoesOnWholeWhateverIsSwitchedOn) {
     const std::size_t bound = varimux::maxLineLength;
-    const std::string cut = line.substr(0, bound) + "\n" + line.substr(bound, bound) + "\n" +
-                            line.substr(2 * bound, bound) + "\n" + line.substr(3 * bound) + "\n";
-    for (const auto& [arguments, expected] :
-         {std::pair<std::string, std::string>{"", line + "\n"}, {"/l run.log", cut}}) {
+    const std::string line = std::string(bound + 5, 'x') + std::string(bound, 'y') + "zq";
+    const std::string withNul = std::string(bound + 5, 'x') + '\0' + std::string(bound, 'y');
+    struct Case {
+        const char* arguments;
+        std::string emitted;
+        std::string expected;
+    } cases[] = {
+        {"", line, line},
+        {"/l run.log", line, line},
+        {"/l run.log --log-sent", line, line},
+        {"/t rules.ini", line, line},
+        {"", withNul, std::string(bound + 5, 'x')},
+        {"/t rules.ini", withNul, std::string(bound + 5, 'x')},
+    };
+    for (const Case& test : cases) {
         ScratchFolder folder;
-        VarimuxSession varimux(arguments + " " + testServerCommand(), folder.path());
+        folder.write("rules.ini", "[Server2Client]\nzq := QZ\nx := y\n");
+        VarimuxSession varimux(std::string(test.arguments) + " " + testServerCommand(),
+                               folder.path());
         varimux.waitForOutput("ready\n");
-        varimux.send("long:" + std::to_string(length) + "\n");
-        EXPECT_EQ(varimux.waitForOutput("ready\n" + expected).size(), expected.size() + 6)
-            << arguments;
+        varimux.send("emit:" + asHex(test.emitted + "\n") + "\n");
+        const std::string expected = "ready\n" + test.expected + "\n";
+        EXPECT_EQ(varimux.waitForOutput(expected).size(), expected.size()) << test.arguments;
         varimux.send("quit\n");
-        EXPECT_EQ(varimux.finish(), "ready\n" + expected) << arguments;
+        EXPECT_TRUE(varimux.finish() == expected) << test.arguments;
     }
 }
 

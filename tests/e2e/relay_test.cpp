@@ -152,24 +152,25 @@ TEST(Relay, ALastLineWithoutLineEndIsStillALine) {
     EXPECT_EQ(logEntries(folder.read("client.log"), '>'), Entries{"ping"});
 }
 
-// A line without end must not take all memory: it goes on in lines of the limit, and
-// the log says once per line that it was cut. The server's echo of each piece is itself
-// too long by the brackets around it.
-TEST(Relay, ALineLongerThanTheLimitIsCutIntoLinesOfTheLimit) {
+// A line longer than the bound the rules work on is never cut, with a log as without: it
+// goes on whole and untranslated, and the log keeps its first piece and says so once per
+// line. (It was once cut into lines of the bound, and each piece logged, when a log was
+// open; the server then saw lines the client never sent.)
+TEST(Relay, ALineLongerThanTheBoundGoesOnWholeWithALog) {
     constexpr std::size_t limit = std::size_t(1) << 20;
     const SessionEnd end = runSession({.options = "/l run.log",
                                        .server = "echo",
                                        .input = std::string(2 * limit + 10, 'z') + "\nquit\n"});
-    std::string echoOfPiece = "got[" + std::string(limit - 4, 'z') + "\nzzzz]\n";
-    EXPECT_TRUE(end.output == "ready\n" + echoOfPiece + echoOfPiece + "got[zzzzzzzzzz]\n");
+    EXPECT_TRUE(end.output == "ready\ngot[" + std::string(2 * limit + 10, 'z') + "]\n");
 
-    EXPECT_EQ(end.entries('>'), (Entries{std::string(limit, 'z'), std::string(limit, 'z'),
-                                         std::string(10, 'z'), "quit"}));
+    EXPECT_EQ(end.entries('>'), (Entries{std::string(limit, 'z'), "quit"}));
+    EXPECT_EQ(end.entries('<'), (Entries{"ready", "got[" + std::string(limit - 4, 'z')}));
     Entries events = end.entries('-');
     EXPECT_EQ(std::count(events.begin(), events.end(),
                          "Line longer than " + std::to_string(limit) +
-                             " bytes: cut into lines of that length"),
-              3);
+                             " bytes: passed on whole and untranslated; the log shows its first " +
+                             std::to_string(limit) + " bytes"),
+              2);
 }
 
 // A client that stops reading has left: the run ends in order, as when it closes its

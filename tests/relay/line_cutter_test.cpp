@@ -107,10 +107,10 @@ TEST(LineCutter, HoldsTheUnfinishedLineUntilItEnds) {
     };
     EXPECT_TRUE(cutter.feed("ab\rc", collect));
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(cutter.pendingSize(), 3u);
+    EXPECT_EQ(cutter.unfinishedLine().size(), 3u);
     EXPECT_TRUE(cutter.feed("d\nef", collect));
     EXPECT_EQ(lines, Lines{"abcd"});
-    EXPECT_EQ(cutter.pendingSize(), 2u);
+    EXPECT_EQ(cutter.unfinishedLine().size(), 2u);
 }
 
 // A handler that says stop drops the rest of the chunk; nothing of it may leak into the
@@ -127,7 +127,7 @@ TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
         EXPECT_TRUE(cutter.feed(before, collectUntilStop));
         EXPECT_FALSE(cutter.feed("stop\nb\nc", collectUntilStop));
         EXPECT_EQ(lines, Lines{std::string(before) + "stop"});
-        EXPECT_EQ(cutter.pendingSize(), 0u);
+        EXPECT_EQ(cutter.unfinishedLine().size(), 0u);
         EXPECT_TRUE(cutter.feed("d\n", collectUntilStop));
         EXPECT_EQ(lines, (Lines{std::string(before) + "stop", "d"}));
     }
@@ -139,27 +139,37 @@ TEST(LineCutter, HandlerFalseDropsTheRestOfTheChunk) {
         return false;
     }));
     EXPECT_EQ(lines, Lines{"stop~"});
-    EXPECT_EQ(cutter.pendingSize(), 0u);
+    EXPECT_EQ(cutter.unfinishedLine().size(), 0u);
 }
 
-// A sink that takes whole lines as they are takes them uncut, so a rest that could hold a
-// line past the limit is never offered: its lines are cut as ever.
-TEST(LineCutter, OffersOnlyRestsWhoseLinesFitTheLimit) {
+// A sink that takes runs of whole lines as they are is asked again after each step, from
+// where the step ended, and only the bytes it leaves to cut become lines. A line past the
+// limit may be taken uncut: it would go on whole in any case. (Rests that could hold such
+// a line were once never offered, when the limit still cut lines.)
+TEST(LineCutter, PlanTakesRunsAndCutsOnlyWhatItLeaves) {
     LineCutter cutter(4);
-    std::vector<std::string_view> offered;
+    std::vector<std::size_t> askedAt;
     Lines lines;
-    auto takeAll = [&](std::string_view rest) {
-        offered.push_back(rest);
-        return rest.rfind('\n') + 1;
+    // Takes every line but those that begin with "c", which it cuts one at a time.
+    auto plan = [&](std::string_view rest, std::size_t at) {
+        askedAt.push_back(at);
+        std::size_t run = at;
+        while (run < rest.size() && rest[run] != 'c' && rest.find('\n', run) != rest.npos)
+            run = rest.find('\n', run) + 1;
+        const std::size_t lineFeed = rest.find('\n', run);
+        return ReadStep{run - at, lineFeed == rest.npos ? rest.npos : lineFeed + 1 - run};
     };
     auto collect = [&](std::string_view line, LineEnd end) {
         lines.push_back(recorded(line, end));
         return true;
     };
-    EXPECT_TRUE(cutter.feed("a\nb\n", takeAll, collect));
-    EXPECT_TRUE(cutter.feed("abcdef\n", takeAll, collect));
-    EXPECT_EQ(offered, std::vector<std::string_view>{"a\nb\n"});
-    EXPECT_EQ(lines, (Lines{"abcd~", "ef"}));
+    EXPECT_TRUE(cutter.feed("a\nbbbbbbb\nc1\nd\nc2\ne", plan, collect));
+    EXPECT_EQ(lines, (Lines{"c1", "c2"}));
+    EXPECT_EQ(askedAt, (std::vector<std::size_t>{0, 13, 18}));
+    EXPECT_EQ(cutter.unfinishedLine(), "e");
+    // The line begun is finished before the plan is asked about the rest.
+    EXPECT_TRUE(cutter.feed("e\nc3\n", plan, collect));
+    EXPECT_EQ(lines, (Lines{"c1", "c2", "ee", "c3"}));
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_P(LineFateTest, DecidesWhatBecomesOfTheLine) {
     LineDecider decider(lineRules);
     // Decided as the handler decides it: with what a scan of the read proves.
     ReadScan scan;
-    scan.begin(lineRules, c.line);
-    const LineFate& fate = decider.decide(c.line, LineEnd::lineFeed, false, scan.forLine(c.line));
+    scan.begin(rules, answers, c.line);
+    const LineFate& fate = decider.decide(c.line, scan.forLine(c.line));
     EXPECT_EQ(stepsOf(fate), c.steps);
     EXPECT_EQ(fate.drop, c.drop);
     ASSERT_FALSE(fate.log.empty());
@@ -235,7 +235,7 @@ TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
                          .serverActions = true,
                          .maxTextSize = 1000});
     const std::string line = "get list.txt";
-    const LineFate& fate = decider.decide(line, LineEnd::lineFeed, false);
+    const LineFate& fate = decider.decide(line);
     ASSERT_EQ(stepsOf(fate), (Steps{"<readfile>| <string2>", "send after"}));
     const LineFate& fileFate = decider.decideFileText("<stop>\nping\nsay <string2>\n");
     EXPECT_EQ(stepsOf(fileFate), (Steps{"send <stop>", "answer pong", "send say list.txt"}));

@@ -30,13 +30,14 @@ class RecordingSink : public LineSink {
     void endReadingAt(std::string line) { stopLine = std::move(line); }
     void takeWholeLines() { takesWholeLines = true; }
 
-    std::size_t beginRead(std::string_view read) override {
-        std::size_t taken = takesWholeLines ? read.rfind('\n') + 1 : 0;
-        if (taken != 0) {
+    ReadStep nextStep(std::string_view read, std::size_t at) override {
+        const std::size_t lineEnds = read.rfind('\n') + 1;
+        if (!takesWholeLines || lineEnds <= at) return {};
+        {
             std::lock_guard<std::mutex> hold(lock);
-            events.push_back("T:" + std::string(read.substr(0, taken)));
+            events.push_back("T:" + std::string(read.substr(at, lineEnds - at)));
         }
-        return taken;
+        return {.asIs = lineEnds - at};
     }
 
     bool handleLine(std::string_view line, LineEnd) override {

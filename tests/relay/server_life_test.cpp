@@ -69,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {E::stopAsked, A::refuseStop}},
                  S::ended},
         // Its output ended, but the process outlived the grace: nothing is left to read.
-        LifeCase{"LetGoAfterItsOutputEnded",
-                 false,
-                 {{E::outputEnded, A::runEnds}, {E::runEnding, A::closeInput}, {E::graceOver, A::letGo}},
-                 S::ended},
+        LifeCase{
+            "LetGoAfterItsOutputEnded",
+            false,
+            {{E::outputEnded, A::runEnds}, {E::runEnding, A::closeInput}, {E::graceOver, A::letGo}},
+            S::ended},
         LifeCase{"HardStopEndsTheGroupEvenOfAnEndedServer",
                  true,
                  {{E::stopAsked, A::closeInput},

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+
+namespace varimux {
+
+// Which way a line goes from its reader to its output. Chosen in one place, routeOf, by
+// the reader's read plan and by the line handler alike.
+enum class Route {
+    passUnchanged,  // its bytes go on as they came, together with its neighbours'
+    stream,         // goes on unchanged in parts as it comes: too long to hold, or begun
+    decide,         // the decider says what becomes of it
+    wait,           // an unfinished line the rules could change waits for its end
+};
+
+// The one state a reader and its handler share: how far the line being cut has gone on.
+struct LineProgress {
+    // Bytes of the cutter's unfinished line that went on before it ended (a prompt).
+    std::size_t passedOfPending = 0;
+    // The line passed the bound the rules can work on: it goes on in parts, untranslated.
+    bool overLong = false;
+    // A part that went on reached a NUL: the rest of the line's text is dropped.
+    bool endedAtNul = false;
+
+    // Some of the line has gone on already, so the rest must follow it.
+    constexpr bool begun() const { return passedOfPending > 0 || overLong; }
+};
+
+// What is known of a line, or of a run of whole lines, when its route is chosen.
+struct LineFacts {
+    bool overLong;  // longer than the bound the rules can work on
+    bool paused;    // the bytes so far of a line that has not ended, after a pause
+    // A key of the rules or of the answers may occur in it; for a paused line, the
+    // whole line's translation may change what it holds so far (promptMayPass).
+    bool mayHoldKey;
+    bool losesBytes;    // the cutter drops a CR in it, or a NUL ends its text early
+    bool watched;       // the log or the debug console shows it line by line
+    bool plainLineEnd;  // the output ends a line with the LF it came with
+};
+
+// A line nothing can change and nobody watches goes on as it came; one too long goes on
+// as it comes, as do a paused line and the rest of a prompt's line that nothing can
+// change; every other one is decided, a prompt's line with what went on left out.
+constexpr Route routeOf(const LineProgress& progress, const LineFacts& line) {
+    if (progress.overLong || line.overLong) return Route::stream;
+    if (line.paused) return line.mayHoldKey ? Route::wait : Route::stream;
+    if (progress.passedOfPending > 0) return line.mayHoldKey ? Route::decide : Route::stream;
+    if (!line.mayHoldKey && !line.losesBytes && !line.watched && line.plainLineEnd)
+        return Route::passUnchanged;
+    return Route::decide;
+}
+
+}  // namespace varimux
