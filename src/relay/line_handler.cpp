@@ -179,6 +179,11 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     const KeyHints keys = whole ? scan.forLine(line) : KeyHints{};
     switch (routeOf(lineProgress, factsOf(line, end, keys))) {
         case Route::passUnchanged:
+            // Logged as its decision would log it: as received and, with LogSent, as sent.
+            if (log.isOpen()) {
+                log.addLogEntry(logBatch, direction.logMark, line);
+                logSent(direction.forward, {false, line});
+            }
             send(direction.forward, line, false);
             break;
         case Route::stream:

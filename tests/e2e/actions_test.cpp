@@ -329,7 +329,7 @@ TEST_F(Restart, StopAndStartGiveANewServerWithoutEndingTheRun) {
     EXPECT_EQ(
         Entries(events.begin() + 3, events.end()),
         (Entries{"Stopping server communication", "Server closed", "Server ended: exit status 0",
-                 noServerDrop, "Starting server: " + server.string() + " --server echo",
+                 noServerDrop, asLogged("Starting server: " + server.string() + " --server echo"),
                  "Server closed", "Stopping server communication", "Server ended: exit status 0",
                  "Closing log"}));
 }
@@ -367,11 +367,11 @@ TEST_F(Restart, AFailedStartIsLoggedAndALaterStartTriesAgain) {
     // A failed start names the server and the system's reason, whose words differ
     // between systems.
     const std::string failed =
-        "Error starting server program " + server.string() + " --server echo: ";
+        asLogged("Error starting server program " + server.string() + " --server echo: ");
     for (std::string& event : events) {
         if (event.rfind(failed, 0) == 0) event.resize(failed.size());
     }
-    const std::string starting = "Starting server: " + server.string() + " --server echo";
+    const std::string starting = asLogged("Starting server: " + server.string() + " --server echo");
     EXPECT_EQ(
         Entries(events.begin() + 3, events.end() - 3),
         (Entries{"Stopping server communication", "Server closed", "Server ended: exit status 0",

@@ -43,6 +43,8 @@ TEST(Prompt, GoesOnEarlyOnlyWhenNothingCanChangeIt) {
         const char* setting;
         const char* rules;
         bool passes;
+        // The prompt's line as the stop ends it, translated as every line is.
+        const char* ended = ">>> ";
     } cases[] = {
         {"", "", "", true},
         {"", "", "[Server2Client]\nx := y\n", true},
@@ -51,7 +53,7 @@ TEST(Prompt, GoesOnEarlyOnlyWhenNothingCanChangeIt) {
         {"", "PromptPause := off\n", "", false},
         // A rule that touches the prompt, a key that may cross the pause, an answer's key
         // that begins with the prompt.
-        {"", "", "[Server2Client]\n>> := ]]\n", false},
+        {"", "", "[Server2Client]\n>> := ]]\n", false, "]]> "},
         {"", "", "[Server2Client]\n> x := y\n", false},
         {"", "", "[Server2Server]\n>>> quit := bye\n", false},
 #ifndef _WIN32
@@ -74,7 +76,7 @@ TEST(Prompt, GoesOnEarlyOnlyWhenNothingCanChangeIt) {
             // Well past the pause: a prompt that could go on has gone by now.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             varimux.send("STOP\nSTART\n");
-            const std::string expected = "ready\n>>> \nready\n";
+            const std::string expected = "ready\n" + std::string(test.ended) + "\nready\n";
             EXPECT_EQ(varimux.waitForOutput(expected), expected)
                 << test.options << test.setting << test.rules;
             varimux.send("quit\n");

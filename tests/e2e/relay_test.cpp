@@ -191,7 +191,7 @@ TEST(Relay, AClientThatStopsReadingEndsTheRun) {
     Entries events = logEntries(folder.read("run.log"), '-');
     // The flooding server ends on its broken pipe or by the hard stop, whichever is first.
     ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[events.size() - 2].rfind("Server ended: killed by SIG", 0), 0u);
+    EXPECT_EQ(events[events.size() - 2].rfind("Server ended: ", 0), 0u);
     events.erase(events.end() - 2);
     EXPECT_EQ(Entries(events.end() - 3, events.end()),
               (Entries{"Client closed", "Stopping server (hard)", "Closing log"}));

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "diag/log_entry.h"
 #include "driver/log_entry.h"
 #include "platform/files.h"
 
@@ -34,6 +35,13 @@ std::string asTranslationValue(const std::string& text) {
     for (char c : text)
         escaped += c == '\\' ? std::string(2, c) : std::string(1, c);
     return escaped;
+}
+
+std::string asLogged(std::string_view text) {
+    std::string entry = varimux::formatLogEntry('-', text, 0);
+    entry.resize(entry.size() - std::string_view(varimux::platform::textLineEnd).size());
+    const std::optional<varimux::LogEntry> parsed = varimux::parseLogEntry(entry);
+    return parsed ? std::string(parsed->text) : entry;
 }
 
 std::vector<std::string> logEntries(const std::string& log, char mark) {

@@ -27,6 +27,10 @@ std::string testServerCommand(const std::string& mode = "echo");
 // an escape: a Windows path keeps its separators when each is written twice.
 std::string asTranslationValue(const std::string& text);
 
+// The text as an entry of the log shows it: a backslash that would read as an escape
+// (as in a Windows path's "\\root") doubled.
+std::string asLogged(std::string_view text);
+
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
 // line end (the system's own) are checked on the way, and a line without a stamp throws.
 std::vector<std::string> logEntries(const std::string& log, char mark);
