@@ -101,7 +101,7 @@ void ConversationPage::show(const PlacedLine& line, std::uint64_t unshown) {
                                                              : columnWidth;
     const std::string text = shownText(line.text, unshown);
     const std::string stamp = line.elapsedMs ? seconds(*line.elapsedMs) : "";
-    const std::string answer = line.answerMs ? "+" + seconds(*line.answerMs) : "";
+    const std::string answer = line.answerMs ? seconds(*line.answerMs).insert(0, 1, '+') : "";
     std::string_view rest = text;
     std::size_t first = fitting(rest, room);
     row(stamp, answer, line.column, rest.substr(0, first), line.colour, "");
