@@ -51,10 +51,15 @@ PlacedLine Conversation::place(std::string_view line) {
     placed.elapsedMs = entry->elapsedMs;
     // The mark and its blank stand just before the text.
     placed.text = line.substr(line.size() - entry->text.size() - 2);
-    if (entry->mark == eventMark && entry->text.starts_with(runStart)) {
+    // Every start of a server says so, a rule's restart too; a run's first start comes with
+    // the clock begun again, below the stamps of the run before.
+    if (entry->mark == eventMark && entry->text.starts_with(runStart) &&
+        (!latestMs || entry->elapsedMs < *latestMs)) {
         placed.beginsRun = true;
         lastSpoken.reset();
+        latestMs.reset();
     }
+    if (!latestMs || *latestMs < entry->elapsedMs) latestMs = entry->elapsedMs;
     const bool said = entry->mark == clientMark || entry->mark == serverMark;
     // Entries of two threads may reach the file a little out of their stamps' order; a
     // line stamped before the one it follows answers nothing.

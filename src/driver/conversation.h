@@ -17,7 +17,8 @@ enum class Column {
 };
 
 struct PlacedLine {
-    bool beginsRun = false;  // the "Starting server: " entry every run writes first
+    // The "Starting server: " entry every run writes first; a restart's does not begin one.
+    bool beginsRun = false;
     std::optional<std::uint32_t> elapsedMs;
     // How long after the other side's last line this side spoke: the time the line it
     // answers waited for it.
@@ -45,6 +46,8 @@ class Conversation {
     };
     // The last line a side said in this run.
     std::optional<Spoken> lastSpoken;
+    // The latest stamp of this run.
+    std::optional<std::uint32_t> latestMs;
 };
 
 }  // namespace varimux

@@ -68,6 +68,9 @@ TEST(Conversation, PlacesEachLineWithItsSideAndAnswerTime) {
         // Another thread's batch stamped before the line it follows answers nothing.
         {"0.019: > late", Column::client, serverBoundColour},
         {"0.030: > more", Column::client, serverBoundColour},
+        // A rule's restart starts a server within the run, its clock going on.
+        {"0.030: - Starting server: srv", Column::across, eventColour},
+        {"0.030: < ready", Column::server, clientBoundColour, 0},
         {"garbage", Column::whole, Colour::plain},
         {"0.031: - Closing log", Column::across, eventColour},
         // A second run appended: nothing of the first is answered.
