@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,26 +35,24 @@ std::string openingFailure(const ScratchFolder& folder, const std::string& name)
 
 TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
     ScratchFolder folder;
-    folder.write("menu.txt",
-                 "; a comment\r\n\r\n  first item  \r\nsecond\r\n   \r\nlast without LF");
-    folder.write("reply.txt", "from the file\n;not this\n");
-    folder.write("Varimux.ini",
-                 "[Client2Server]\n"
-                 "menu := <readfile> menu.txt\n"
-                 "missing := <readfile> nothere.txt\n"
-                 "tagged := <readfile> <string2>\n"
-                 "[Server2Client]\n"
-                 "got[show] := <READFILE> reply.txt\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    std::string expected = "ready\n";
-    varimux.waitForOutput(expected);
-    varimux.send("menu\nmissing\ntagged x.txt\nshow\n");
-    expected += "got[first item]\ngot[second]\ngot[last without LF]\nfrom the file\n";
-    EXPECT_EQ(varimux.waitForOutput(expected), expected);
-    varimux.send("quit\n");
-    EXPECT_EQ(varimux.finish(), expected);
-
-    Entries events = logEntries(folder.read("run.log"), '-');
+    const SessionEnd end = runSession(
+        {.options = "/l run.log",
+         .server = "echo",
+         .input = "menu\nmissing\ntagged x.txt\nshow\nquit\n",
+         .files = {{"menu.txt",
+                    "; a comment\r\n\r\n  first item  \r\nsecond\r\n   \r\nlast without LF"},
+                   {"reply.txt", "from the file\n;not this\n"},
+                   {"Varimux.ini",
+                    "[Client2Server]\n"
+                    "menu := <readfile> menu.txt\n"
+                    "missing := <readfile> nothere.txt\n"
+                    "tagged := <readfile> <string2>\n"
+                    "[Server2Client]\n"
+                    "got[show] := <READFILE> reply.txt\n"}}},
+        folder);
+    EXPECT_EQ(end.output,
+              "ready\ngot[first item]\ngot[second]\ngot[last without LF]\nfrom the file\n");
+    const Entries events = end.entries('-');
     // Tags are filled in after the file is read, so the tag names the file.
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 4),
               (Entries{"Open file:  menu.txt", "Open file:  nothere.txt",
@@ -68,24 +65,22 @@ TEST(Actions, ReadFileSendsTheKeptLinesOfAFileToEitherSide) {
 // file to read is everything after the word, blanks before it or not.
 TEST(Actions, ALineThatAlreadyAsksForAnActionIsOnlyText) {
     ScratchFolder folder;
-    folder.write("victim.txt", "kept\n");
-    folder.write("secret.txt", "secret\n");
-    folder.write("ok.txt", "from ok\n");
-    folder.write("Varimux.ini", "[Client2Server]\nX := <readfile> ok.txt\nSecret := secret\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.waitForOutput("ready\n");
     // The server's line is "<readfile> secret.txt"; a rule changes the copy line.
-    varimux.send(
-        "<copy> victim.txt Secret.txt\n<stop>\n<START>\n<readfile> secret.txt\n"
-        "emit:3c7265616466696c653e207365637265742e7478740a\n  X\nafter\n");
-    const std::string expected =
-        "ready\ngot[<copy> victim.txt secret.txt]\ngot[<stop>]\ngot[<START>]\n"
-        "got[<readfile> secret.txt]\n<readfile> secret.txt\ngot[from ok]\ngot[after]\n";
-    EXPECT_EQ(varimux.waitForOutput(expected), expected);
-    varimux.send("quit\n");
-    EXPECT_EQ(varimux.finish(), expected);
+    const SessionEnd end = runSession(
+        {.options = "/l run.log",
+         .server = "echo",
+         .input = "<copy> victim.txt Secret.txt\n<stop>\n<START>\n<readfile> secret.txt\n"
+                  "emit:3c7265616466696c653e207365637265742e7478740a\n  X\nafter\nquit\n",
+         .files = {{"victim.txt", "kept\n"},
+                   {"secret.txt", "secret\n"},
+                   {"ok.txt", "from ok\n"},
+                   {"Varimux.ini", "[Client2Server]\nX := <readfile> ok.txt\nSecret := secret\n"}}},
+        folder);
+    EXPECT_EQ(end.output,
+              "ready\ngot[<copy> victim.txt secret.txt]\ngot[<stop>]\ngot[<START>]\n"
+              "got[<readfile> secret.txt]\n<readfile> secret.txt\ngot[from ok]\ngot[after]\n");
     EXPECT_EQ(folder.read("victim.txt"), "kept\n");
-    Entries events = logEntries(folder.read("run.log"), '-');
+    const Entries events = end.entries('-');
     EXPECT_EQ(Entries(events.begin() + 3, events.end() - 4), Entries{"Open file:  ok.txt"});
 }
 
@@ -100,20 +95,19 @@ TEST(Actions, NoRuleTurnsAPeersWordsIntoAnAction) {
                  "[Client2Server]\n| := \\n\nsay := <string2>\nget := <readfile>\n"
                  "[Server2Client]\n&lt; := <\n");
     for (int run = 0; run < 3; ++run) {
-        VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-        varimux.waitForOutput("ready\n");
         // The server's line is "&lt;readfile> secret.txt".
-        varimux.send(
-            "|<copy> stolen.txt secret.txt\nsay <stop>\nsay <start>\nget ok.txt\n"
-            "emit:266c743b7265616466696c653e207365637265742e7478740a\nafter\n");
-        const std::string expected =
-            "ready\ngot[<copy> stolen.txt secret.txt]\ngot[<stop>]\ngot[<start>]\n"
-            "got[from ok]\n<readfile> secret.txt\ngot[after]\n";
-        EXPECT_EQ(varimux.waitForOutput(expected), expected) << "run " << run;
-        varimux.send("quit\n");
-        EXPECT_EQ(varimux.finish(), expected) << "run " << run;
+        const SessionEnd end = runSession(
+            {.options = "/l run.log",
+             .server = "echo",
+             .input = "|<copy> stolen.txt secret.txt\nsay <stop>\nsay <start>\nget ok.txt\n"
+                      "emit:266c743b7265616466696c653e207365637265742e7478740a\nafter\nquit\n"},
+            folder);
+        EXPECT_EQ(end.output,
+                  "ready\ngot[<copy> stolen.txt secret.txt]\ngot[<stop>]\ngot[<start>]\n"
+                  "got[from ok]\n<readfile> secret.txt\ngot[after]\n")
+            << "run " << run;
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "stolen.txt")) << "run " << run;
-        Entries events = logEntries(folder.read("run.log"), '-');
+        const Entries events = end.entries('-');
         EXPECT_EQ(std::count(events.begin(), events.end(), "Open file:  ok.txt"), 1)
             << "run " << run;
         EXPECT_EQ(std::count(events.begin(), events.end(), "Server closed"), 1) << "run " << run;
@@ -181,19 +175,17 @@ TEST(Actions, ALineTooBigForTheMemoryIsDroppedWithItsReason) {
 
 // A bound on a text holds for what the string tags fill in, too.
 TEST(Actions, TagsStopAtTheTextsBound) {
-    ScratchFolder folder;
     std::string tags;
     for (int i = 0; i < 60; ++i)
         tags += "<string>";
-    folder.write("Varimux.ini",
-                 "[Varimux]\nMaxTextSize := 1000\n[Client2Server]\nx := " + tags + "\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.waitForOutput("ready\n");
-    varimux.send("x" + std::string(900, 'y') + "\nafter\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
-    varimux.send("quit\n");
-    EXPECT_EQ(varimux.finish(), "ready\ngot[after]\n");
-    Entries events = logEntries(folder.read("run.log"), '-');
+    const SessionEnd end = runSession(
+        {.options = "/l run.log",
+         .server = "echo",
+         .input = "x" + std::string(900, 'y') + "\nafter\nquit\n",
+         .files = {{"Varimux.ini",
+                    "[Varimux]\nMaxTextSize := 1000\n[Client2Server]\nx := " + tags + "\n"}}});
+    EXPECT_EQ(end.output, "ready\ngot[after]\n");
+    const Entries events = end.entries('-');
     EXPECT_EQ(std::count(events.begin(), events.end(),
                          "Line dropped: its translation would pass 1000 bytes"),
               1);
@@ -201,16 +193,15 @@ TEST(Actions, TagsStopAtTheTextsBound) {
 
 TEST(Actions, CopyTakesTheDestinationFirstAndReplacesIt) {
     ScratchFolder folder;
-    folder.write("source.txt", "copied\n");
-    folder.write("target.txt", "old contents\n");
-    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
-    VarimuxSession varimux(testServerCommand(), folder.path());
-    varimux.waitForOutput("ready\n");
-    varimux.send("FILE source.txt target.txt\nFILE\nafter\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
+    const SessionEnd end = runSession(
+        {.server = "echo",
+         .input = "FILE source.txt target.txt\nFILE\nafter\nquit\n",
+         .files = {{"source.txt", "copied\n"},
+                   {"target.txt", "old contents\n"},
+                   {"Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n"}}},
+        folder);
+    EXPECT_EQ(end.output, "ready\ngot[after]\n");
     EXPECT_EQ(folder.read("target.txt"), "copied\n");
-    varimux.send("quit\n");
-    varimux.finish();
 }
 
 #ifndef _WIN32
@@ -223,15 +214,14 @@ TEST(Actions, CopyGivesANewFileTheSourcesModeLessTheUmaskAndKeepsAnOldOnesMode) 
     folder.write("kept.txt", "old contents\n");
     fs::permissions(folder.path() / "source.txt", fs::perms::all);
     fs::permissions(folder.path() / "kept.txt", fs::perms::owner_read | fs::perms::owner_write);
-    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
     const mode_t umaskBefore = ::umask(022);
-    VarimuxSession varimux(testServerCommand(), folder.path());
+    const SessionEnd end = runSession(
+        {.server = "echo",
+         .input = "FILE source.txt new.txt\nFILE source.txt kept.txt\nafter\nquit\n",
+         .files = {{"Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n"}}},
+        folder);
     ::umask(umaskBefore);
-    varimux.waitForOutput("ready\n");
-    varimux.send("FILE source.txt new.txt\nFILE source.txt kept.txt\nafter\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
-    varimux.send("quit\n");
-    varimux.finish();
+    EXPECT_EQ(end.output, "ready\ngot[after]\n");
     EXPECT_EQ(folder.read("new.txt"), "copied\n");
     EXPECT_EQ(folder.read("kept.txt"), "copied\n");
     EXPECT_EQ(fs::status(folder.path() / "new.txt").permissions(),
@@ -244,16 +234,16 @@ TEST(Actions, CopyGivesANewFileTheSourcesModeLessTheUmaskAndKeepsAnOldOnesMode) 
 // A copy that fails says why; one onto its own source would have emptied it.
 TEST(Actions, CopyFailuresAreLoggedAndLoseNothing) {
     ScratchFolder folder;
-    folder.write("a.txt", "kept\n");
-    folder.write("Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n");
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.waitForOutput("ready\n");
-    varimux.send("FILE a.txt a.txt\nFILE a.txt ./a.txt\nFILE missing.txt\nafter\n");
-    EXPECT_EQ(varimux.waitForOutput("ready\ngot[after]\n"), "ready\ngot[after]\n");
-    varimux.send("quit\n");
-    varimux.finish();
+    const SessionEnd end = runSession(
+        {.options = "/l run.log",
+         .server = "echo",
+         .input = "FILE a.txt a.txt\nFILE a.txt ./a.txt\nFILE missing.txt\nafter\nquit\n",
+         .files = {{"a.txt", "kept\n"},
+                   {"Varimux.ini", "[Client2Server]\nFILE := <copy> <string3> <string2>\n"}}},
+        folder);
+    EXPECT_EQ(end.output, "ready\ngot[after]\n");
     EXPECT_EQ(folder.read("a.txt"), "kept\n");
-    Entries events = logEntries(folder.read("run.log"), '-');
+    const Entries events = end.entries('-');
     ASSERT_GE(events.size(), 6u);
     const std::string sameFile = "Error copying file: Source and destination are the same file";
     EXPECT_EQ(events[3], sameFile);
@@ -264,22 +254,19 @@ TEST(Actions, CopyFailuresAreLoggedAndLoseNothing) {
 
 // Past its bound a text is dropped and a file read stops, each with a word in the log.
 TEST(Actions, TextsAndFilesStopAtTheirBound) {
-    ScratchFolder folder;
-    folder.write("big.txt", "one\ntwo\n" + std::string(100, 'x') + "\nlast\n");
     std::string rules =
         "[Varimux]\nMaxTextSize := 64\n[Client2Server]\nbig := <readfile> big.txt\n";
     for (char c = 'A'; c < 'K'; ++c)
         rules += std::string(1, c) + " := " + std::string(2, c + 1) + "\n";
-    folder.write("Varimux.ini", rules);
-    VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
-    varimux.waitForOutput("ready\n");
-    varimux.send("A\nE\nbig\nafter\n");
-    const std::string expected =
-        "ready\ngot[" + std::string(64, 'K') + "]\ngot[one]\ngot[two]\ngot[after]\n";
-    EXPECT_EQ(varimux.waitForOutput(expected), expected);
-    varimux.send("quit\n");
-    EXPECT_EQ(varimux.finish(), expected);
-    Entries events = logEntries(folder.read("run.log"), '-');
+    const SessionEnd end =
+        runSession({.options = "/l run.log",
+                    .server = "echo",
+                    .input = "A\nE\nbig\nafter\nquit\n",
+                    .files = {{"big.txt", "one\ntwo\n" + std::string(100, 'x') + "\nlast\n"},
+                              {"Varimux.ini", rules}}});
+    EXPECT_EQ(end.output,
+              "ready\ngot[" + std::string(64, 'K') + "]\ngot[one]\ngot[two]\ngot[after]\n");
+    const Entries events = end.entries('-');
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(Entries(events.begin() + 3, events.begin() + 6),
               (Entries{"Line dropped: its translation would pass 64 bytes", "Open file:  big.txt",
