@@ -90,8 +90,11 @@ void scanRead(benchmark::State& state) {
         ++lines;
     }
     const KeyScanner& scanner = *workload.table.scanner();
+    std::vector<std::size_t> keyLines;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scanner.firstKeyEnd(read));
+        keyLines.clear();
+        scanner.keyLines(read, keyLines);
+        benchmark::DoNotOptimize(keyLines.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(read.size()));
     state.counters["ns/line"] =
@@ -188,7 +191,7 @@ BENCHMARK_CAPTURE(buildLongOutput, oneRuleOver250000Bytes, oneRuleOverALongLine)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buildLongOutput, threeRuleChainFromOneByte, threeRulesFromOneByte)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(scanRead)->Name("firstKeyEndOver64KiBRead")->Apply(scanArguments);
+BENCHMARK(scanRead)->Name("keyLinesOver64KiBRead")->Apply(scanArguments);
 BENCHMARK(sealTable)->Apply(scanArguments)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,7 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
     const std::size_t expected = varimux::testing::plainFirstKeyEnd(table, line);
     const varimux::KeyMatcher sparse(table, 0);
     if (sparse.firstKeyEnd(line) != expected) std::abort();
+    if (table.matcher()->firstKeyEnd(line) != expected) std::abort();
     for (std::size_t from = 0; from <= sparse.ruleCount(); ++from) {
         if (sparse.firstOccurringRule(line, from) !=
             table.matcher()->firstOccurringRule(line, from)) {
@@ -47,7 +48,6 @@ void checkScanners(const varimux::TranslationTable& table, std::string_view line
     // database is most of an input's time, so it is not compiled twice.
     const varimux::KeyScanner automaton(*table.matcher());
     for (const varimux::KeyScanner* scanner : {table.scanner(), &automaton}) {
-        if (scanner->firstKeyEnd(line) != expected) std::abort();
         if (scanner->holdsKey(line) != (expected != std::string_view::npos)) std::abort();
         if (scanner->provesKeyless(line) && expected != std::string_view::npos) std::abort();
     }

@@ -64,10 +64,6 @@ class KeyScanner {
     // that hold keys.
     bool provesKeyless(std::string_view text) const;
 
-    // The offset just past the key occurrence that ends first, or npos when no key occurs.
-    // No key occurs wholly before it, so every line that ends before it needs no rules.
-    std::size_t firstKeyEnd(std::string_view text) const;
-
     // The lines of text that hold a key, as keyLinesByAutomaton marks them: the offset of
     // each one's LF (text.size() for a last line without one), appended in order.
     void keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const;

@@ -26,10 +26,6 @@ bool KeyScanner::provesKeyless(std::string_view) const {
     return false;
 }
 
-std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
-    return matcher.firstKeyEnd(text);
-}
-
 void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
     keyLinesByAutomaton(matcher, text, lineEnds);
 }

@@ -203,21 +203,6 @@ bool KeyScanner::provesKeyless(std::string_view text) const {
     return end && *end == npos;
 }
 
-std::size_t KeyScanner::firstKeyEnd(std::string_view text) const {
-    if (database == nullptr) return matcher.firstKeyEnd(text);
-    // Hyperscan does not promise to report matches in order, so the part before a
-    // reported end is scanned again until it holds no key: an earlier end lies wholly
-    // inside it. With matches reported in order, that is one more scan.
-    std::size_t first = npos;
-    for (std::string_view rest = text;;) {
-        const auto end = someKeyEnd(hyperscan, database, serial, rest);
-        if (!end) return matcher.firstKeyEnd(text);
-        if (*end == npos) return first;
-        first = *end;
-        rest = text.substr(0, first - 1);
-    }
-}
-
 void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
     if (database != nullptr) {
         // Most texts hold no key, which the first-match scan tells at its best speed.

@@ -75,13 +75,23 @@ const ScanCase scanCases[] = {
      81},
 };
 
-TEST(KeyScannerTest, FindsTheFirstKeyEndWithEitherEngine) {
+TEST(KeyScannerTest, FindsTheKeysWithEitherEngine) {
     for (const ScanCase& c : scanCases) {
         const TranslationTable table = sealedTable(c.keys);
+        EXPECT_EQ(table.matcher()->firstKeyEnd(c.text), c.firstKeyEnd) << c.name;
         for (auto engine : {KeyScanner::Engine::hyperscan, KeyScanner::Engine::automaton}) {
             const std::unique_ptr<KeyScanner> scanner = scannerWith(engine, *table.matcher());
-            EXPECT_EQ(scanner->firstKeyEnd(c.text), c.firstKeyEnd) << c.name;
             EXPECT_EQ(scanner->holdsKey(c.text), c.firstKeyEnd != none) << c.name;
+            // A key holding LF lies in no one line: whether it marks one is the engine's,
+            // as a marked line is only decided.
+            const bool inOneLine = std::none_of(c.keys.begin(), c.keys.end(), [](auto key) {
+                return key.find('\n') != std::string_view::npos;
+            });
+            std::vector<std::size_t> keyLines;
+            scanner->keyLines(c.text, keyLines);
+            if (inOneLine) {
+                EXPECT_EQ(keyLines.empty(), c.firstKeyEnd == none) << c.name;
+            }
         }
     }
 }
@@ -93,10 +103,12 @@ TEST(KeyScannerTest, ABufferOfManyLinesFindsAKeyInItsLastLine) {
     }
     buffer += "but this one has the key\n";
     const TranslationTable table = sealedTable({"the key", "zzz"});
-    EXPECT_EQ(table.scanner()->firstKeyEnd(buffer), buffer.size() - 1);
+    std::vector<std::size_t> keyLines;
+    table.scanner()->keyLines(buffer, keyLines);
+    EXPECT_EQ(keyLines, std::vector<std::size_t>{buffer.size() - 1});
     EXPECT_FALSE(table.scanner()->provesKeyless(buffer));
     buffer.resize(buffer.size() - 6);
-    EXPECT_EQ(table.scanner()->firstKeyEnd(buffer), none);
+    EXPECT_FALSE(table.scanner()->holdsKey(buffer));
 }
 
 // A long text is walked in parts side by side, each part started a key's length early:
@@ -119,7 +131,7 @@ TEST(KeyScannerTest, ALongTextFindsTheKeyThatEndsFirstWhereverItLies) {
                 text.replace(other, 2, "zz");
                 expected = std::min(expected, other + 2);
             }
-            ASSERT_EQ(table.scanner()->firstKeyEnd(text), expected) << length << ", key at " << at;
+            ASSERT_EQ(table.matcher()->firstKeyEnd(text), expected) << length << ", key at " << at;
             ASSERT_EQ(sparse.firstKeyEnd(text), expected) << length << ", key at " << at;
         }
     }
@@ -141,9 +153,9 @@ TEST(KeyScannerTest, ATableTooLargeForDenseRowsFindsEveryKey) {
     ASSERT_FALSE(table.matcher()->walksDenseTable());
     for (const std::string& key : keys) {
         const std::string text = std::string(100, '\0') + key;
-        ASSERT_NE(table.scanner()->firstKeyEnd(text), none);
+        ASSERT_TRUE(table.scanner()->holdsKey(text));
     }
-    EXPECT_EQ(table.scanner()->firstKeyEnd(std::string(100, '\0')), none);
+    EXPECT_FALSE(table.scanner()->holdsKey(std::string(100, '\0')));
 }
 
 TEST(KeyScannerTest, ATableHasAScannerOnlyWhileSealed) {
@@ -184,7 +196,7 @@ TEST(KeyScannerTest, ThreadsScanInParallelWithoutAMiss) {
     }
     const auto scan = [&](const TranslationTable& own, const std::string& ownLine) {
         for (int i = 0; i < 20000; ++i) {
-            const bool right = own.scanner()->firstKeyEnd(ownLine) != none &&
+            const bool right = own.scanner()->holdsKey(ownLine) &&
                                large.scanner()->holdsKey(withLargeKey) &&
                                !small.scanner()->holdsKey(withLargeKey) &&
                                large.scanner()->provesKeyless(withSmallKey) ==
