@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -84,10 +83,14 @@ std::size_t entriesWithRoom(const std::string& input) {
 
 // "Log entries missing: N ..." as N, or -1 when the entry is no such notice.
 long missingCount(const std::string& entry) {
-    static const std::regex notice(
-        "- Log entries missing: ([0-9]+) could not be written \\(No space left on device\\)");
-    std::smatch found;
-    return std::regex_match(entry, found, notice) ? std::stol(found[1]) : -1;
+    constexpr std::string_view before = "- Log entries missing: ";
+    constexpr std::string_view after = " could not be written (No space left on device)";
+    if (!entry.starts_with(before) || !entry.ends_with(after)) return -1;
+    const std::string count =
+        entry.substr(before.size(), entry.size() - before.size() - after.size());
+    const bool digits = !count.empty() && std::all_of(count.begin(), count.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? std::stol(count) : -1;
 }
 
 // As in the report that found it: the log on a full file system used to stop in half an
