@@ -54,13 +54,9 @@ class TranslationReport final : public LineSink, private RuleListener {
     }
 
     void show(const LineFate& fate) {
-        std::size_t sent = 0;
-        for (const LineFate::Action& action : fate.actions) {
-            showSent(fate, sent, action.afterSent);
-            sent = action.afterSent;
-            showAction(action.request);
-        }
-        showSent(fate, sent, fate.sent.size());
+        forEachStep(
+            fate, [&](std::size_t first, std::size_t end) { showSent(fate, first, end); },
+            [&](const RequestedAction& request) { showAction(request); });
         if (fate.sent.empty() && fate.actions.empty()) report += "  dropped\n";
     }
 

@@ -47,6 +47,19 @@ struct LineFate {
     std::vector<Action> actions;  // in order
 };
 
+// The fate's steps in their order: sendLines(first, end) for each run of fate.sent between
+// its actions, and runAction(request) for each action in its place.
+template <class SendLines, class RunAction>
+void forEachStep(const LineFate& fate, SendLines&& sendLines, RunAction&& runAction) {
+    std::size_t sent = 0;
+    for (const LineFate::Action& action : fate.actions) {
+        sendLines(sent, action.afterSent);
+        sent = action.afterSent;
+        runAction(action.request);
+    }
+    sendLines(sent, fate.sent.size());
+}
+
 // The log's entry for a drop, empty for one that goes unsaid.
 std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize);
 

@@ -256,13 +256,9 @@ void LineHandler::carryOut(const LineFate& fate) {
     if (settings.echo == direction.echoedBy) {
         console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
-    std::size_t sent = 0;
-    for (const LineFate::Action& action : fate.actions) {
-        sendLines(fate, sent, action.afterSent);
-        sent = action.afterSent;
-        runAction(action.request);
-    }
-    sendLines(fate, sent, fate.sent.size());
+    forEachStep(
+        fate, [&](std::size_t first, std::size_t end) { sendLines(fate, first, end); },
+        [&](const RequestedAction& request) { runAction(request); });
 }
 
 void LineHandler::runAction(const RequestedAction& request) {
