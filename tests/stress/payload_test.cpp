@@ -12,8 +12,8 @@
 namespace stress {
 namespace {
 
-// The longest line that goes whole; a longer one is cut into lines of this length, so
-// the ten megabytes this case once sent in one line would no longer come back as one.
+// The longest line the rules work on: a longer one passes whole but untranslated, so this
+// case keeps to lines that every path takes as lines.
 constexpr std::size_t bigLineSize = std::size_t(1) << 20;
 
 std::string bigLine(long) {
