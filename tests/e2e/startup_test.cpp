@@ -221,7 +221,9 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     EXPECT_EQ(logEntries(log.substr(9), '<'), Entries{"ready"});
 }
 
-// Address and thread sanitizers reserve more address space than any limit below leaves.
+// Address and thread sanitizers reserve more address space than any limit below leaves, and
+// their checks read memory through descriptors of their own: without them they report
+// objects they cannot read as broken.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitizedBuild = true;
 #else
@@ -234,7 +236,7 @@ constexpr bool sanitizedBuild = false;
 void expectEveryLimitWorksOrIsTold(const std::string& option, const std::vector<long>& limits) {
     if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "limits are set with prlimit";
-    if (option == "--as" && sanitizedBuild) GTEST_SKIP() << "a sanitizer needs the space";
+    if (sanitizedBuild) GTEST_SKIP() << "a sanitizer needs the space and the descriptors";
     ScratchFolder folder;
     for (long limit : limits) {
         SCOPED_TRACE(option + "=" + std::to_string(limit));
