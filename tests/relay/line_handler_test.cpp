@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 // of deciding every line on its own through every rule: keys that span a dropped CR or
 // hold an LF, an answer's key, NULs, lines begun in one read and ended in another.
 TEST(LineHandler, ThePerLineRouteGivesTheBytesOfDecidingEveryLine) {
-    const std::string stream =
-        std::string("ab\nx a\rb y\nb\na\nping\nq\0ab\nplain\nab", 38) + "\nlast ping\nping";
+    constexpr char withNul[] = "ab\nx a\rb y\nb\na\nping\nq\0ab\nplain\nab";
+    const std::string stream = std::string(withNul, sizeof withNul - 1) + "\nlast ping\nping";
     const HandlerSetup sealed{.toClient = {{"ab", "AB"}, {"b\na", "LF"}}, .answers = answers};
     HandlerSetup reference = sealed;
     reference.sealed = false;
