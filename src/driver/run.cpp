@@ -41,9 +41,12 @@ int runVarimux(const std::vector<std::string>& arguments) {
     DebugConsole console;
     if (settings.debug != 0) console.open();
     Log log(platform::tickCount);
+    bool logRefused = false;
     if (!settings.logFile.empty()) {
-        if (std::error_code failed = log.open(settings.logFile))
+        if (std::error_code failed = log.open(settings.logFile)) {
             tellUser(logNotOpened(settings.logFile, failed));
+            logRefused = true;
+        }
     }
     log.startClock();
     RunEvents events(settings.terminateHard);
@@ -85,8 +88,9 @@ int runVarimux(const std::vector<std::string>& arguments) {
     // can end: by the exit below, or, on a console's closing, as soon as the signal
     // handler goes.
     log.flush();
-    // As tee's: a run whose log lost entries did not do all it was asked.
-    if (status == 0 && log.writeFailed()) status = 1;
+    // As tee's: a run whose log could not be had, or lost entries, did not do all it was
+    // asked.
+    if (status == 0 && (logRefused || log.writeFailed())) status = 1;
     if (!ended) {
         tellUser("a relay thread did not end after the server's end; ending at once");
         platform::exitProcessNow(status);

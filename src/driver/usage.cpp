@@ -112,9 +112,9 @@ std::string helpText() {
            "\n"
            "Exit status: the server's when it has ended, whoever closed first; 128 + n\n"
            "after a signal n ended the run; 0 when the server was let go; 1 when it could\n"
-           "not start or --show's log cannot be read; 2 for a usage error. --check: 0 when\n"
-           "there is nothing to warn about, 1 with warnings, 2 when the file cannot be read.\n"
-           "See varimux(1).\n";
+           "not start, when the log could not be kept in full, or when --show's log cannot\n"
+           "be read; 2 for a usage error. --check: 0 when there is nothing to warn about, 1\n"
+           "with warnings, 2 when the file cannot be read. See varimux(1).\n";
 }
 
 }  // namespace varimux

@@ -26,6 +26,8 @@ TEST(SpecialFiles, AFifoHoldsUpNothing) {
         const SessionEnd end = runSession({.options = options, .server = "lines done"}, folder);
         EXPECT_EQ(end.output, "done\n") << options;
         EXPECT_EQ(end.errors, told);
+        // Without the rules the run goes on as asked; without its log it did not do all.
+        EXPECT_EQ(end.status, options == "/l fifo" ? 1 : 0) << options;
     }
     VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
     varimux.waitForOutput("ready\n");

@@ -48,7 +48,9 @@ TEST_P(LogFaults, TheRelayGoesOnWithoutItsLog) {
     Report report = parseReport(varimux.readLine().value_or(""));
     EXPECT_EQ(report.sequenced, count);
     EXPECT_TRUE(report.intact);
-    EXPECT_EQ(varimux.finish(), 0);
+    // A run without the log it was asked to keep is no success, as one whose log lost
+    // entries is not (it once ended 0).
+    EXPECT_EQ(varimux.finish(), 1);
     fs::permissions(folder.path() / "locked", fs::perms::owner_all);
 }
 
