@@ -31,17 +31,19 @@ void enlargeStandardPipes();
 // An anonymous pipe whose ends no child inherits.
 bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd);
 
-// Writes every byte, retrying after interruptions; false when the other end is gone
-// or the write fails.
-bool writeAll(Handle handle, std::string_view bytes);
-
 // How far a write of many bytes got: what landed before it failed, and the system's
 // reason (none when every byte was written). A file that fills up takes part of a write.
 struct WriteOutcome {
     std::size_t written = 0;
     std::error_code failure;
 };
+// Writes every byte, retrying after interruptions.
 WriteOutcome writeAllTelling(Handle handle, std::string_view bytes);
+
+// The same; false when the other end is gone or the write fails.
+inline bool writeAll(Handle handle, std::string_view bytes) {
+    return !writeAllTelling(handle, bytes).failure;
+}
 
 // A peer that closes its end must show up as a failed write, never end Varimux.
 void ignoreBrokenPipes();

@@ -52,10 +52,6 @@ bool createPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
     return true;
 }
 
-bool writeAll(Handle handle, std::string_view bytes) {
-    return !writeAllTelling(handle, bytes).failure;
-}
-
 WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
     WriteOutcome outcome;
     if (handle == noHandle) {
