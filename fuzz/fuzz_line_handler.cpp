@@ -12,13 +12,13 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "plain_rules.h"
-#include "relay/byte_sink.h"
 #include "relay/line_cutter.h"
 #include "relay/line_fate.h"
 #include "relay/line_handler.h"
 #include "relay/line_reader.h"
 #include "relay/outputs.h"
 #include "rules/translation_file.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -79,14 +79,7 @@ std::string pickStream(FuzzedDataProvider& input) {
     return stream;
 }
 
-class StringSink final : public varimux::ByteSink {
-  public:
-    bool write(std::string_view bytes) override {
-        written.append(bytes);
-        return true;
-    }
-    std::string written;
-};
+using varimux::testing::StringSink;
 
 // What the server side's lines became: the client's bytes and the server's (answers).
 struct Relayed {

@@ -14,29 +14,21 @@
 #include "diag/debug_console.h"
 #include "diag/log.h"
 #include "plain_rules.h"
-#include "relay/byte_sink.h"
 #include "relay/outputs.h"
 #include "rules/translation_file.h"
 #include "scratch_folder.h"
+#include "string_sink.h"
 
 namespace varimux {
 namespace {
 
 using Entries = std::vector<std::string>;
 using testing::RulePairs;
+using testing::StringSink;
 
 std::uint32_t stoppedClock() {
     return 0;
 }
-
-class StringSink final : public ByteSink {
-  public:
-    bool write(std::string_view bytes) override {
-        written.append(bytes);
-        return true;
-    }
-    std::string written;
-};
 
 // What the server side's lines became: the client's bytes, the server's (answers), and
 // the log's entries as "mark text".
