@@ -6,6 +6,7 @@
 #include "diag/tell_user.h"
 #include "driver/run.h"
 #include "platform/io.h"
+#include "platform/run_wait.h"
 
 int main(int argc, char** argv) {
     varimux::platform::openNullDeviceOnMissingStandardHandles();
@@ -13,7 +14,12 @@ int main(int argc, char** argv) {
     // Memory that runs out on main's way is told, and what the run holds is ended as it
     // unwinds (the readers, the server), where an uncaught exception would abort.
     try {
-        return varimux::runVarimux(std::vector<std::string>(argv, argv + argc));
+        const varimux::ProgramEnd end =
+            varimux::runVarimux(std::vector<std::string>(argv, argv + argc));
+        // Whoever waits for Varimux sees the signal that ended the run, as it would have
+        // seen it end the server: a shell's loop stops, a parent learns the signal.
+        varimux::platform::endBySignal(end.signal);
+        return end.status;
     } catch (const std::bad_alloc&) {
         varimux::tellUser("cannot go on: " +
                           varimux::reasonText(std::make_error_code(std::errc::not_enough_memory)));

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/io.h"
 #include "platform/process.h"
+#include "platform/run_wait.h"
 #include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
@@ -29,14 +30,16 @@ constexpr int exitServerNotStarted = 1;
 
 }  // namespace
 
-int runVarimux(const std::vector<std::string>& arguments) {
+ProgramEnd runVarimux(const std::vector<std::string>& arguments) {
     platform::ignoreBrokenPipes();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;
 
     RunSettings settings;
     TranslationRules rules;
-    if (std::optional<int> answered = settleRun(arguments, settings, rules)) return *answered;
+    if (std::optional<int> answered = settleRun(arguments, settings, rules)) return {*answered};
+    // Made before any thread of the run, so that every thread leaves the signals to it.
+    platform::RunWait wait;
 
     DebugConsole console;
     if (settings.debug != 0) console.open();
@@ -50,12 +53,12 @@ int runVarimux(const std::vector<std::string>& arguments) {
     }
     log.startClock();
     RunEvents events(settings.terminateHard);
-    ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log,
-                                 [&events] { events.requestEnd(); });
-    if (std::error_code failed = signals.start()) {
+    if (std::error_code failed = wait.open()) {
         tellUser("cannot take signals: " + reasonText(failed));
-        return exitServerNotStarted;
+        return {exitServerNotStarted};
     }
+    ControlSignalHandler signals({settings.passCtrl, settings.debug}, server, console, log, wait,
+                                 [&events] { events.requestEnd(); });
 
     std::optional<PriorityChoice> fixed = resolvePriorityWord(settings.priority);
     if (fixed) {
@@ -69,7 +72,7 @@ int runVarimux(const std::vector<std::string>& arguments) {
                                             {true, settings.debug != 0 ? &console : nullptr});
     if (!started) {
         platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
-        return exitServerNotStarted;
+        return {exitServerNotStarted};
     }
     events.serverLife(LifeEvent::started);
     PriorityReporter reporter(settings.debug, console, log);
@@ -77,13 +80,14 @@ int runVarimux(const std::vector<std::string>& arguments) {
     reporter.reportPriorityClass(server.priorityClass(), started.priorityRefused);
     reporter.reportThreadPriority(server.threadPriority(), started.priorityRefused);
 
-    RunLoop loop(settings, rules, server, events, console, log, reporter);
+    RunLoop loop(settings, rules, server, events, console, log, reporter, wait, signals);
     std::optional<std::chrono::milliseconds> followPeriod;
     if (!fixed) followPeriod = settings.followPeriod;
     bool ended = loop.shutDown(loop.run(followPeriod));
     // A signal that ended the run says how; otherwise the server's end does, whoever
     // closed first.
     int status = signals.endingStatus().value_or(loop.exitStatus());
+    const int signal = signals.endingStatus() ? signals.endingSignal() : loop.exitSignal();
     // The entries of lines read while the readers stopped reach the file before the process
     // can end: by the exit below, or, on a console's closing, as soon as the signal
     // handler goes.
@@ -93,9 +97,10 @@ int runVarimux(const std::vector<std::string>& arguments) {
     if (status == 0 && (logRefused || log.writeFailed())) status = 1;
     if (!ended) {
         tellUser("a relay thread did not end after the server's end; ending at once");
+        platform::endBySignal(signal);
         platform::exitProcessNow(status);
     }
-    return status;
+    return {status, signal};
 }
 
 }  // namespace varimux

@@ -8,6 +8,8 @@
 #include "driver/run_settings.h"
 #include "platform/io.h"
 #include "platform/priority.h"
+#include "platform/run_wait.h"
+#include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
 #include "process/server_start.h"
@@ -41,13 +43,16 @@ RunEnd runEndOf(RunEvents::Woken woken) {
 }  // namespace
 
 RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
-                 RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter)
+                 RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter,
+                 platform::RunWait& wait, ControlSignalHandler& signals)
     : settings(settings),
       relay(relaySettings(settings)),
       server(server),
       log(log),
       reporter(reporter),
       events(events),
+      wait(wait),
+      signals(signals),
       serverInput(server),
       clientOutput(platform::standardOutput()),
       outputs(serverInput, clientOutput, [this] { this->events.clientGone(); }),
@@ -75,6 +80,28 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
     clientReader.setOnFailed(
         [this](std::error_code why) { endForWant("keep the client's lines", why); });
     clientReader.setHandle(platform::standardInput());
+    events.setMainWait([this](std::optional<RunEvents::TimePoint> until) { waitAWhile(until); },
+                       [&wait] { wait.wake(); });
+}
+
+void RunLoop::waitAWhile(std::optional<RunEvents::TimePoint> until) {
+    std::optional<std::chrono::milliseconds> timeout;
+    if (until) {
+        timeout = std::max(std::chrono::milliseconds(0),
+                           std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()));
+    }
+    const ServerEndWatch serverEnd = server.endWatch();
+    const bool watchEnd = serverEnd.processId != 0 && serverEnd.processId != endToldOf;
+    const platform::RunWaitResult came = wait.wait(
+        timeout, platform::standardOutput(), watchEnd ? serverEnd.handle : platform::noHandle);
+    for (const platform::ControlEvent& event : came.events)
+        signals.handle(event);
+    if (came.stopWaiting) signals.handle({*came.stopWaiting});
+    if (came.outputClosed) events.clientGone();
+    if (came.childEnded && watchEnd) {
+        endToldOf = serverEnd.processId;
+        events.processEnded();
+    }
 }
 
 bool RunLoop::readServerOutput() {
@@ -102,9 +129,6 @@ RunEvents::Woken RunLoop::run(std::optional<std::chrono::milliseconds> followPer
     if (!readServerOutput()) events.serverOutputEnded();
     if (const ReaderStart started = clientReader.start(); !started)
         endForWant("read the client's input", started.error);
-    clientOutputWatcher.emplace();
-    if (std::error_code failed = clientOutputWatcher->start(events))
-        endForWant("watch the client's output", failed);
     for (;;) {
         const RunEvents::Woken woken = events.wait(followPeriod);
         switch (woken) {
@@ -140,9 +164,7 @@ bool RunLoop::shutDown(RunEvents::Woken end) {
     // Whoever signals Varimux means the run to end now: the grace bounds every wait.
     std::optional<Clock::time_point> deadline;
     if (end == RunEvents::Woken::endRequested) deadline = Clock::now() + settings.stopGrace;
-    const bool settled = lifecycle.endRun(runEndOf(end), deadline);
-    if (!settled) server.terminateNow();
-    clientOutputWatcher.reset();
+    lifecycle.endRun(runEndOf(end), deadline);
     // In the file when this returns, with everything before it: the readers' end may wait
     // long, and a closing console ends the process within a few seconds.
     log.writeLogEntry(eventMark, "Closing log");
@@ -156,7 +178,7 @@ bool RunLoop::shutDown(RunEvents::Woken end) {
     }
     const bool clientEnded = clientReader.stop(readerWait);
     const bool serverEnded = serverReader.stop(readerWait);
-    return settled && clientEnded && serverEnded;
+    return clientEnded && serverEnded;
 }
 
 }  // namespace varimux

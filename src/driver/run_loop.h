@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "driver/client_output_watcher.h"
 #include "platform/handle.h"
 #include "relay/line_handler.h"
 #include "relay/line_reader.h"
@@ -16,6 +16,11 @@
 
 namespace varimux {
 
+namespace platform {
+class RunWait;
+}
+
+class ControlSignalHandler;
 class DebugConsole;
 class Log;
 class PriorityReporter;
@@ -23,12 +28,14 @@ class ServerProcess;
 struct RunSettings;
 struct TranslationRules;
 
-// The running relay: one reader per side, the wait for the end of the run, and the
-// ordered shutdown. It reads each server the server's life starts.
+// The running relay: one reader per side, main's one wait (the signals, the client's
+// output closing, the server's end, the run's events), and the ordered shutdown. It reads
+// each server the server's life starts.
 class RunLoop : private ServerOutputReading {
   public:
     RunLoop(const RunSettings& settings, const TranslationRules& rules, ServerProcess& server,
-            RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter);
+            RunEvents& events, DebugConsole& console, Log& log, PriorityReporter& reporter,
+            platform::RunWait& wait, ControlSignalHandler& signals);
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
@@ -38,17 +45,21 @@ class RunLoop : private ServerOutputReading {
     RunEvents::Woken run(std::optional<std::chrono::milliseconds> followPeriod);
     // Ends the run as a pipe would (see ServerLifecycle::endRun), then the readers: lines
     // already read are written, with no limit unless a signal ended the run, whose grace
-    // bounds the whole end. False when a reader, or a rule's stop under way, could not be
-    // made to end in time: the process must then end at once.
+    // bounds the whole end. False when a reader could not be made to end in time: the
+    // process must then end at once.
     bool shutDown(RunEvents::Woken end);
     // The run's exit status as the server's life left it; 1 when the run lacked something
     // it needed.
     int exitStatus() const { return resourceLacking ? 1 : lifecycle.exitStatus(); }
+    // The signal that ended the last server, 0 for none.
+    int exitSignal() const { return resourceLacking ? 0 : lifecycle.exitSignal(); }
 
   private:
     bool readServerOutput() override;
     void dropServerOutput(bool relayWaiting) override;
     void followPriorities();
+    // Main's wait, until something it watches comes or until; carries out what came.
+    void waitAWhile(std::optional<RunEvents::TimePoint> until);
     // Says what the run cannot do for want of a resource, and ends it in order.
     void endForWant(const std::string& what, std::error_code why);
 
@@ -58,6 +69,9 @@ class RunLoop : private ServerOutputReading {
     Log& log;
     PriorityReporter& reporter;
     RunEvents& events;
+    platform::RunWait& wait;
+    ControlSignalHandler& signals;
+    std::uint32_t endToldOf = 0;  // the server whose end main's wait has told
     ServerInputSink serverInput;
     HandleSink clientOutput;
     SharedOutputs outputs;
@@ -69,7 +83,6 @@ class RunLoop : private ServerOutputReading {
     platform::OwnedHandle serverOutput;
     LineReader serverReader;
     LineReader clientReader;
-    std::optional<ClientOutputWatcher> clientOutputWatcher;
     std::atomic<bool> resourceLacking{false};
 };
 

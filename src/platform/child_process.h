@@ -60,6 +60,9 @@ class ChildProcess {
         killGroup();
         if (*this) wait(waitForever);
     }
+    // What becomes ready once the child has ended, for a wait beside others; noHandle
+    // when the system cannot give one. The child's own until it is released.
+    Handle endWatchHandle();
     // Ends every process of the child's group without waiting: safe beside a wait
     // under way on another thread, which then sees the end.
     void killGroup() const;

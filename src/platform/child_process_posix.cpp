@@ -156,6 +156,12 @@ WaitOutcome ChildProcess::wait(std::uint32_t timeoutMs) {
     return WaitOutcome::ended;
 }
 
+Handle ChildProcess::endWatchHandle() {
+    if (!*this) return noHandle;
+    if (endWatch < 0) endWatch = openProcessDescriptor(static_cast<pid_t>(id.value));
+    return endWatch;
+}
+
 void ChildProcess::killGroup() const {
     if (!*this) return;
     // The child leads a group of its own; while it is held, the group's id is not free for

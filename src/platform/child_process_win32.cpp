@@ -22,6 +22,10 @@ WaitOutcome ChildProcess::wait(std::uint32_t timeoutMs) {
     return WaitOutcome::ended;
 }
 
+Handle ChildProcess::endWatchHandle() {
+    return process;
+}
+
 void ChildProcess::killGroup() const {
     if (!*this) return;
     // The job holds the child and every process it started; without one (a system

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "platform/control_signals.h"
 
 namespace varimux {
+
+namespace platform {
+class RunWait;
+}
 
 class DebugConsole;
 class Log;
@@ -20,7 +21,7 @@ class ServerProcess;
 // What becomes of a control event; a value, so the rules can be checked without signals.
 enum class SignalVerdict {
     pass,       // Ctrl+C or Ctrl+Break, on to the server; Varimux goes on
-    suspend,    // the server's group stops, then Varimux, until continued
+    suspend,    // the server's group stops with Varimux, until continued
     resume,     // the server's group continues with Varimux
     endRun,     // the run ends in order
     repeat,     // the sender's request to end, delivered once more a moment later
@@ -48,35 +49,38 @@ struct ControlSignalSettings {
     std::chrono::milliseconds repeatMoment{50};
 };
 
-// For its life: passes Ctrl+C and Ctrl+Break on to the server Varimux holds (when it
-// passes them) and keeps Varimux running, logging each and showing it when debugging;
-// stops and continues the server with Varimux; makes every other signal end the run in
-// order through endRun, and says so. A second request to end while that end runs ends the
+// Carries out the control events main's wait takes: passes Ctrl+C and Ctrl+Break on to
+// the server Varimux holds (when it passes them) and keeps Varimux running, logging each
+// and showing it when debugging; stops and continues the server's group with Varimux;
+// makes every other event end the run in order through endRun, and hands that signal on to
+// the server's group at once. A second request to end while that end runs ends the
 // server's group and Varimux at once.
 class ControlSignalHandler {
   public:
     ControlSignalHandler(ControlSignalSettings settings, ServerProcess& server,
-                         DebugConsole& console, Log& log, std::function<void()> endRun);
+                         DebugConsole& console, Log& log, platform::RunWait& wait,
+                         std::function<void()> endRun);
 
-    // Takes the signals from here on; the system's reason when it cannot.
-    std::error_code start() { return installation.start(); }
-    // The exit status the signal that ended the run asks for; empty when none did.
+    void handle(const platform::ControlEvent& event);
+    // The signal that ended the run, as the exit status it asks for and as the signal
+    // (0 where the system has none); empty when none did.
     std::optional<int> endingStatus() const;
+    int endingSignal() const { return endingType ? platform::signalOf(*endingType) : 0; }
 
   private:
-    bool handle(const platform::ControlEvent& event);
     void tell(platform::ControlType type);
+    // Stops the server's group and Varimux, as a shell's job stops; where Varimux cannot
+    // be stopped (an orphaned group), nothing is.
+    void stopWithServer(platform::ControlType type);
 
     ControlSignalSettings settings;
     ServerProcess& server;
     DebugConsole& console;
     Log& log;
+    platform::RunWait& wait;
     std::function<void()> endRun;
-    std::optional<EndRequest> firstEnd;  // the signal thread's alone
-    std::atomic<bool> endAsked{false};
-    std::atomic<int> status{0};
-    // Last, so it goes first: no call reaches the members above once they are gone.
-    platform::ControlHandlerInstallation installation;
+    std::optional<EndRequest> firstEnd;
+    std::optional<platform::ControlType> endingType;
 };
 
 }  // namespace varimux

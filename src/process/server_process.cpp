@@ -84,6 +84,18 @@ std::optional<ServerEnd> ServerProcess::waitForEnd(std::chrono::milliseconds gra
     return endOf(child);
 }
 
+std::optional<ServerEnd> ServerProcess::endIfOver() {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    std::lock_guard<std::mutex> holdChild(childLock);
+    if (!child || child.wait(0) != platform::WaitOutcome::ended) return std::nullopt;
+    return endOf(child);
+}
+
+ServerEndWatch ServerProcess::endWatch() {
+    std::lock_guard<std::mutex> holdChild(childLock);
+    return {child.processId().value, child.endWatchHandle()};
+}
+
 ServerEnd ServerProcess::terminateGroup() {
     std::lock_guard<std::mutex> hold(lifecycle);
     ServerEnd end;

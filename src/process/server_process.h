@@ -31,6 +31,13 @@ struct ServerStop {
     std::uint32_t letGoProcessId = 0;  // a server still running after a soft stop
 };
 
+// What tells the end of the server held now: its id, and what becomes ready once it has
+// ended (noHandle: nothing can tell).
+struct ServerEndWatch {
+    std::uint32_t processId = 0;
+    platform::Handle handle = platform::noHandle;
+};
+
 // "exit status 3", or "killed by SIGKILL" where a signal ended it.
 std::string describeServerEnd(const ServerEnd& end);
 
@@ -65,6 +72,10 @@ class ServerProcess {
     void closeInput();
     // Sleeps until the server has ended or the grace has passed; its end when it did.
     std::optional<ServerEnd> waitForEnd(std::chrono::milliseconds grace);
+    // The server's end when it has come, without waiting.
+    std::optional<ServerEnd> endIfOver();
+    // For a wait that watches the server's end beside other things.
+    ServerEndWatch endWatch();
     // Ends the server's whole group and waits for the server itself; how it ended.
     ServerEnd terminateGroup();
     // Gives up a server that runs on, to be reaped when it ends; its process id.

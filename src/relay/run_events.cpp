@@ -2,35 +2,69 @@
 
 namespace varimux {
 
+template <typename Done>
+bool RunEvents::waitUntil(std::unique_lock<std::mutex>& hold, std::optional<TimePoint> deadline,
+                          Done done) {
+    if (mainWait && std::this_thread::get_id() == mainThread) {
+        while (!done()) {
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+            hold.unlock();
+            mainWait(deadline);
+            hold.lock();
+        }
+        return true;
+    }
+    if (deadline) return changed.wait_until(hold, *deadline, done);
+    changed.wait(hold, done);
+    return true;
+}
+
+void RunEvents::notify() {
+    changed.notify_all();
+    if (wakeMain) wakeMain();
+}
+
+void RunEvents::setMainWait(MainWait wait, std::function<void()> wake) {
+    std::lock_guard<std::mutex> hold(lock);
+    mainWait = std::move(wait);
+    wakeMain = std::move(wake);
+    mainThread = std::this_thread::get_id();
+}
+
 void RunEvents::serverOutputEnded() {
     std::lock_guard<std::mutex> hold(lock);
     if (life.on(LifeEvent::outputEnded) == LifeAction::runEnds) serverEnded = true;
-    changed.notify_all();
+    notify();
 }
 
 void RunEvents::clientReaderEnded() {
     std::lock_guard<std::mutex> hold(lock);
     clientEnded = true;
-    changed.notify_all();
+    notify();
 }
 
 void RunEvents::clientGone() {
     std::lock_guard<std::mutex> hold(lock);
     gone = true;
-    changed.notify_all();
+    notify();
 }
 
 void RunEvents::requestEnd() {
     std::lock_guard<std::mutex> hold(lock);
     endAsked = true;
     life.on(LifeEvent::signalled);
-    changed.notify_all();
+    notify();
+}
+
+void RunEvents::processEnded() {
+    std::lock_guard<std::mutex> hold(lock);
+    notify();
 }
 
 LifeAction RunEvents::serverLife(LifeEvent event) {
     std::lock_guard<std::mutex> hold(lock);
     const LifeAction action = life.on(event);
-    changed.notify_all();
+    notify();
     return action;
 }
 
@@ -52,11 +86,9 @@ bool RunEvents::serverStartFailed() const {
 RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period) {
     std::unique_lock<std::mutex> hold(lock);
     auto signalled = [this] { return serverEnded || clientEnded || gone || endAsked; };
-    if (period) {
-        if (!changed.wait_for(hold, *period, signalled)) return Woken::periodPassed;
-    } else {
-        changed.wait(hold, signalled);
-    }
+    std::optional<TimePoint> deadline;
+    if (period) deadline = std::chrono::steady_clock::now() + *period;
+    if (!waitUntil(hold, deadline, signalled)) return Woken::periodPassed;
     // The server's end wins over the client's when both are there; a client that has gone
     // cannot take what a closed one would still be sent.
     return serverEnded   ? Woken::serverEnded
@@ -67,37 +99,30 @@ RunEvents::Woken RunEvents::wait(std::optional<std::chrono::milliseconds> period
 
 RunEvents::Woken RunEvents::waitWhileEnding() {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return life.outputHasEnded() || ending(); });
+    waitUntil(hold, std::nullopt, [this] { return life.outputHasEnded() || ending(); });
     return life.outputHasEnded() ? Woken::serverEnded
            : gone                ? Woken::clientGone
                                  : Woken::endRequested;
 }
 
-bool RunEvents::waitForServerEnd(bool cutShort,
-                                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool RunEvents::waitForServerEnd(bool cutShort, std::optional<TimePoint> deadline) {
     std::unique_lock<std::mutex> hold(lock);
-    auto over = [this, cutShort] {
+    waitUntil(hold, deadline, [this, cutShort] {
         return life.state() == ServerState::ended || (cutShort && ending());
-    };
-    if (deadline) {
-        changed.wait_until(hold, *deadline, over);
-    } else {
-        changed.wait(hold, over);
-    }
+    });
     return life.state() == ServerState::ended;
 }
 
-bool RunEvents::waitForSettledServer(
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool RunEvents::waitForProcessEnd(const std::function<bool()>& ended, TimePoint deadline) {
     std::unique_lock<std::mutex> hold(lock);
-    auto settled = [this] {
+    return waitUntil(hold, deadline, ended);
+}
+
+bool RunEvents::waitForSettledServer(std::optional<TimePoint> deadline) {
+    std::unique_lock<std::mutex> hold(lock);
+    return waitUntil(hold, deadline, [this] {
         return life.state() == ServerState::running || life.state() == ServerState::ended;
-    };
-    if (!deadline) {
-        changed.wait(hold, settled);
-        return true;
-    }
-    return changed.wait_until(hold, *deadline, settled);
+    });
 }
 
 }  // namespace varimux

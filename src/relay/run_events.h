@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "relay/server_life.h"
 
@@ -11,10 +13,16 @@ namespace varimux {
 
 // The one owner of what a run waits for: the server's life, the client's end and a
 // signal's request, all under one lock, so no event is lost between the threads that see
-// them (the readers, the signal thread, the client's actions) and the threads that act on
-// them (main, and the client's thread for a rule's stop or start).
+// them (the readers, main's wait, the client's actions) and the threads that act on them
+// (main, and the client's thread for a rule's stop or start). Main waits in its own wait,
+// which takes the signals meanwhile; every change wakes it.
 class RunEvents {
   public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // Sleeps until something main watches happens, a change wakes it, or until (none: no
+    // limit), and takes what came.
+    using MainWait = std::function<void(std::optional<TimePoint> until)>;
+
     enum class Woken {
         serverEnded,   // the server in use ended by itself: the run ends
         clientEnded,   // the client closed its input: the run ends once the server has
@@ -30,6 +38,12 @@ class RunEvents {
     void clientReaderEnded();
     void clientGone();
     void requestEnd();
+    // The server's process has ended, or may have: a stop waiting for it looks again.
+    void processEnded();
+
+    // From here, main's waits (on the thread that calls this) go through wait, and each
+    // change calls wakeMain.
+    void setMainWait(MainWait wait, std::function<void()> wakeMain);
 
     // Moves the server's life on, for the thread that carries out what it says.
     LifeAction serverLife(LifeEvent event);
@@ -50,12 +64,20 @@ class RunEvents {
     // for, so that nothing more of the server's can be delivered in time.
     bool waitForServerEnd(bool cutShort,
                           std::optional<std::chrono::steady_clock::time_point> deadline);
+    // A stop's wait for the server's process: until ended() (asked under the lock) says
+    // it has, or the deadline; ended()'s last answer.
+    bool waitForProcessEnd(const std::function<bool()>& ended, TimePoint deadline);
     // Until no stop or start of a rule's is under way, so the run's end finds the server
     // settled; false when the deadline came first.
     bool waitForSettledServer(std::optional<std::chrono::steady_clock::time_point> deadline);
 
   private:
     bool ending() const { return gone || endAsked; }
+    void notify();
+    // Until done() or the deadline (none: no limit); done()'s last answer.
+    template <typename Done>
+    bool waitUntil(std::unique_lock<std::mutex>& hold, std::optional<TimePoint> deadline,
+                   Done done);
 
     mutable std::mutex lock;
     std::condition_variable changed;
@@ -64,6 +86,9 @@ class RunEvents {
     bool clientEnded = false;
     bool gone = false;
     bool endAsked = false;
+    MainWait mainWait;
+    std::function<void()> wakeMain;
+    std::thread::id mainThread;
 };
 
 }  // namespace varimux

@@ -33,7 +33,9 @@ LifeAction ServerLife::endIfDone() {
 LifeAction ServerLife::on(LifeEvent event) {
     switch (event) {
         case LifeEvent::startAsked:
-            if (current != ServerState::ended || endingRun) return LifeAction::refuseStart;
+            // Once the run's end is asked, no server starts: none would be ended.
+            if (current != ServerState::ended || endingRun || signalled)
+                return LifeAction::refuseStart;
             current = ServerState::starting;
             return LifeAction::startServer;
         case LifeEvent::started:

@@ -62,9 +62,9 @@ ServerControl::StartOutcome ServerLifecycle::startServerAction() {
     return StartOutcome::failed;
 }
 
-bool ServerLifecycle::endRun(RunEnd why, std::optional<Clock::time_point> deadline) {
-    if (!events.waitForSettledServer(deadline)) return false;
-    if (events.serverLife(LifeEvent::runEnding) != LifeAction::closeInput) return true;
+void ServerLifecycle::endRun(RunEnd why, std::optional<Clock::time_point> deadline) {
+    events.waitForSettledServer(std::nullopt);
+    if (events.serverLife(LifeEvent::runEnding) != LifeAction::closeInput) return;
     log.writeLogEntry(eventMark, settings.terminateHard || why == RunEnd::signalled
                                      ? "Stopping server (hard)"
                                      : "Stopping server communication");
@@ -87,11 +87,16 @@ bool ServerLifecycle::endRun(RunEnd why, std::optional<Clock::time_point> deadli
     // would from a pipeline's reader that has gone.
     if (why == RunEnd::clientGone) reading.dropServerOutput(false);
     finishStop(true, deadline);
-    return true;
 }
 
 void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point> deadline) {
-    std::optional<ServerEnd> end = server.waitForEnd(graceUntil(settings.grace, deadline));
+    std::optional<ServerEnd> end;
+    events.waitForProcessEnd(
+        [this, &end] {
+            end = server.endIfOver();
+            return end.has_value();
+        },
+        Clock::now() + graceUntil(settings.grace, deadline));
     LifeAction next = events.serverLife(end ? LifeEvent::childEnded : LifeEvent::graceOver);
     if (next == LifeAction::terminateGroup) {
         end = server.terminateGroup();
@@ -99,10 +104,11 @@ void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point
     } else if (next == LifeAction::letGo) {
         const std::uint32_t id = server.letGo();
         log.writeLogEntry(eventMark, "Server let go: process " + std::to_string(id));
-        if (forTheRun) {
-            tellUser("the server (process " + std::to_string(id) + ") did not end within " +
-                     std::to_string(settings.grace.count()) + " ms and was left running");
-        }
+        // Nobody else would know that it still runs, maybe at full speed.
+        tellUser("the server (process " + std::to_string(id) + ") did not end within " +
+                 std::to_string(settings.grace.count()) + " ms of its end of input and runs " +
+                 "on: kill " + std::to_string(id) + " ends it, and TerminateHard := on ends " +
+                 "a server's group after the grace");
         reading.dropServerOutput(true);
     } else {
         server.release();

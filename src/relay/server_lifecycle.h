@@ -61,11 +61,13 @@ class ServerLifecycle final : public ServerControl {
     // The run's stop of the server. A client that closed its input gets all the server
     // writes until the server's output ends, with no timer; a client gone has the output
     // closed at once; a signal ends the group after the grace, and no wait goes past the
-    // deadline. False when a rule's stop or start under way did not settle by then.
-    bool endRun(RunEnd why, std::optional<std::chrono::steady_clock::time_point> deadline);
+    // deadline; a rule's stop or start under way settles first (its own grace bounds it).
+    void endRun(RunEnd why, std::optional<std::chrono::steady_clock::time_point> deadline);
     // The run's exit status as the server's life leaves it: the last server's, 1 when the
     // last start failed, 0 when it was let go.
     int exitStatus() const;
+    // The signal that ended the last server, 0 for none.
+    int exitSignal() const { return lastEnd ? lastEnd->signal : 0; }
 
   private:
     // From the closed input to the end of the server's life, as the life decides it.

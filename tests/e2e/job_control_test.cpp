@@ -9,22 +9,34 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "busy_loops.h"
 #include "terminal_run.h"
+#include "test_client.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
 
 using varimux::testing::BusyLoops;
+using varimux::testing::TestClient;
 
-// The state letter of a process ("T" stopped, "S" sleeping ...), from /proc.
-char processState(long pid) {
+// The fields of a process's /proc stat after its name: the state letter ("T" stopped, "S"
+// sleeping ...), then its parent's id.
+std::string statAfterName(long pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    return close == std::string::npos || close + 2 >= text.size() ? "?" : text.substr(close + 2);
+}
+
+char processState(long pid) {
+    return statAfterName(pid)[0];
+}
+
+long parentOf(long pid) {
+    return std::atol(statAfterName(pid).c_str() + 2);
 }
 
 bool becomes(long pid, char state) {
@@ -49,19 +61,69 @@ long numberAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? 0 : std::atol(text.c_str() + at + label.size());
 }
 
+constexpr auto patience = std::chrono::seconds(30);
+
+// Varimux as a shell with job control runs it: a job, a process group of its own in the
+// shell's session, which a stop stops (the test's own session would make the group an
+// orphan, where the system drops every stop but SIGSTOP).
+class Job {
+  public:
+    explicit Job(const ScratchFolder& folder)
+        : client({"/bin/sh", "-c", "\"$0\" --server job \"$@\"; exit $?", testServerProgram(),
+                  VARIMUX_BINARY, testServerCommand()},
+                 folder.path()) {
+        client.send("pid\n");
+        started = client.waitForOutput(
+            [](const std::string& output) {
+                return output.find("pid=") != std::string::npos && output.back() == '\n';
+            },
+            patience);
+        server = numberAfter(started, "pid=");
+        varimux = parentOf(server);
+    }
+    ~Job() {
+        client.closeInput();
+        client.finish(patience);
+    }
+
+    // Sends a line and waits for the server's answer, which both have to be running for.
+    bool answers(const std::string& line) {
+        const std::string expected = "got[" + line + "]\n";
+        client.send(line + "\n");
+        const std::string output = client.waitForOutput(
+            [&expected](const std::string& so) {
+                return so.size() >= expected.size() &&
+                       so.compare(so.size() - expected.size(), expected.size(), expected) == 0;
+            },
+            patience);
+        return output.ends_with(expected);
+    }
+
+    TestClient client;
+    std::string started;
+    long server = 0;
+    long varimux = 0;
+};
+
 // `timeout` signals Varimux and then its whole process group, one moment apart: one request
-// to end, which ends the run in order, not the second signal of a person in a hurry.
+// to end, which ends the run in order, not the second signal of a person in a hurry. An
+// alarm to timeout is its time running out; sent once Varimux's server runs, the run is
+// under way however slowly the build under test starts.
 TEST(JobControl, TimeoutsTwoSignalsAreOneRequest) {
     BusyLoops load;
     ScratchFolder folder;
     folder.write("Varimux.ini", "[Varimux]\nStopGrace := 300\n");
-    const std::string command = "cd '" + folder.path().string() + "' && timeout -s TERM 0.2 " +
-                                VARIMUX_BINARY + " -l run.log " + testServerCommand("sleeper") +
-                                " </dev/null >/dev/null 2>&1";
     for (int run = 0; run < 10; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const int status = std::system(command.c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 124);  // timeout's own, for a command it ended
+        {
+            TestClient timeout({"/bin/sh", "-c", "exec timeout -s TERM 600 \"$@\"", "sh",
+                                VARIMUX_BINARY, "-l", "run.log", testServerCommand("sleeper")},
+                               folder.path());
+            timeout.waitForOutput([](const std::string& output) { return !output.empty(); },
+                                  patience);
+            ::kill(static_cast<pid_t>(timeout.processId()), SIGALRM);
+            EXPECT_EQ(timeout.finish(patience), 124);  // timeout's own, for a command it ended
+        }
         const std::string log = folder.read("run.log");
         EXPECT_NE(log.find("Ending the run on SIGTERM"), std::string::npos) << log;
         EXPECT_EQ(log.find("Ending at once"), std::string::npos) << log;
@@ -70,21 +132,51 @@ TEST(JobControl, TimeoutsTwoSignalsAreOneRequest) {
     }
 }
 
-// Ctrl+Z stops the server's group, then Varimux, as a shell's job; SIGCONT continues both.
-TEST(JobControl, SuspendStopsTheServerAndVarimuxAndContinueGoesOnWithBoth) {
+// Ctrl+Z, and a background job's read or write of its terminal, stop the server's group
+// with Varimux, as a shell's job; SIGCONT continues both.
+TEST(JobControl, EveryStopStopsTheServerWithVarimuxAndContinueGoesOnWithBoth) {
+    for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(::strsignal(stop));
+        ScratchFolder folder;
+        Job job(folder);
+        ASSERT_NE(job.server, 0) << job.started;
+        ::kill(static_cast<pid_t>(job.varimux), stop);
+        EXPECT_TRUE(becomes(job.server, 'T')) << processState(job.server);
+        EXPECT_TRUE(becomes(job.varimux, 'T')) << processState(job.varimux);
+        ::kill(static_cast<pid_t>(job.varimux), SIGCONT);
+        EXPECT_TRUE(job.answers("still here"));
+    }
+}
+
+// A continuation right behind the stop, as a script or a debugger sends them, is never
+// lost: Varimux and its server run on, every time, however the threads are scheduled.
+TEST(JobControl, AStopAndAContinueBackToBackLeaveBothRunning) {
+    BusyLoops load;
+    ScratchFolder folder;
+    Job job(folder);
+    ASSERT_NE(job.server, 0) << job.started;
+    for (int round = 0; round < 100; ++round) {
+        ::kill(static_cast<pid_t>(job.varimux), SIGTSTP);
+        ::kill(static_cast<pid_t>(job.varimux), SIGCONT);
+        ASSERT_TRUE(job.answers(std::to_string(round)))
+            << "round " << round << ": Varimux " << processState(job.varimux) << ", server "
+            << processState(job.server);
+    }
+}
+
+// In an orphaned process group the system stops no program by Ctrl+Z: Varimux stops
+// nothing either, and lines go on (the server alone was once frozen).
+TEST(JobControl, InAnOrphanedGroupAStopStopsNothing) {
     ScratchFolder folder;
     VarimuxSession varimux(testServerCommand(), folder.path());
     varimux.send("pid\n");
     const std::string started = varimux.waitForOutput("ready\npid=1\n");
     const long server = numberAfter(started, "pid=");
     ASSERT_NE(server, 0);
-    const long self = varimux.processId();
-    ::kill(static_cast<pid_t>(self), SIGTSTP);
-    EXPECT_TRUE(becomes(server, 'T')) << processState(server);
-    ::kill(static_cast<pid_t>(self), SIGCONT);
-    EXPECT_TRUE(becomes(server, 'S')) << processState(server);
+    ::kill(static_cast<pid_t>(varimux.processId()), SIGTSTP);
     varimux.send("still here\n");
     EXPECT_EQ(varimux.waitForOutput(started + "got[still here]\n"), started + "got[still here]\n");
+    EXPECT_NE(processState(server), 'T');
     varimux.send("quit\n");
     varimux.finish();
     EXPECT_EQ(varimux.exitCode(), 0);
@@ -98,6 +190,18 @@ TEST(JobControl, AServerThatOpensTheTerminalGetsAnErrorNotAHang) {
     varimux.finish();
     EXPECT_TRUE(WIFEXITED(varimux.waitStatus()));
     EXPECT_EQ(WEXITSTATUS(varimux.waitStatus()), 0);
+}
+
+// Ctrl+C ends the server by its signal, and Varimux then ends by the same signal, so a
+// shell's loop stops and a parent sees the signal, as with the server run directly.
+TEST(JobControl, CtrlCThatEndsTheServerEndsVarimuxByIt) {
+    ScratchFolder folder;
+    TerminalRun varimux(testServerCommand("sleeper"), folder, {.signalKeys = true});
+    varimux.expect("ready\n");
+    varimux.type("\x03");
+    varimux.finish();
+    EXPECT_TRUE(WIFSIGNALED(varimux.waitStatus())) << varimux.waitStatus();
+    EXPECT_EQ(WTERMSIG(varimux.waitStatus()), SIGINT);
 }
 
 // A signal that comes while a rule's soft stop gives a server its grace turns that stop

@@ -147,6 +147,7 @@ void echo(const std::string& received) {
 int runTestServer(int argc, char** argv) {
     varimux::testing::useBinaryStandardStreams();
     std::string mode = argc > 2 ? argv[2] : "echo";
+    if (mode == "job" && argc > 3) return varimux::testing::runAsJob(argv + 3);
     if (mode == "signals") {
         std::signal(SIGINT, onSignal);
         std::signal(breakSignal, onSignal);

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <initializer_list>
+#else
+#include <unistd.h>
 #endif
 
 namespace varimux::testing {
@@ -23,7 +25,17 @@ void useBinaryStandardStreams() {
         ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
+int runAsJob(char**) {
+    return 127;
+}
+
 #else
+
+int runAsJob(char** words) {
+    ::setpgid(0, 0);
+    ::execv(words[0], words);
+    return 127;
+}
 
 bool runningUnderWine() {
     return false;

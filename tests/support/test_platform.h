@@ -10,4 +10,9 @@ bool runningUnderWine();
 // otherwise turn CR LF into LF on the way in and LF into CR LF on the way out.
 void useBinaryStandardStreams();
 
+// Runs the program of words[0] with the words in a process group of its own within the
+// caller's session, as a shell with job control starts a job; returns only when it cannot
+// (with the status a shell gives then). POSIX only.
+int runAsJob(char** words);
+
 }  // namespace varimux::testing
