@@ -109,6 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {E::runEnding, A::refuseStop},
                   {E::startAsked, A::refuseStart}},
                  S::ended},
+        // Once a signal has asked the run's end, a rule's stop may finish but no server
+        // starts after it: none would be ended.
+        LifeCase{"NoStartOnceASignalAskedTheEnd",
+                 false,
+                 {{E::stopAsked, A::closeInput},
+                  {E::childEnded, A::awaitOutput},
+                  {E::signalled, A::none},
+                  {E::outputEnded, A::stopped},
+                  {E::startAsked, A::refuseStart}},
+                 S::ended},
         // A failed start leaves no server, and may be tried again.
         LifeCase{"FailedStartMayBeTriedAgain",
                  false,
