@@ -78,6 +78,11 @@ bool RunEvents::endWasRequested() const {
     return endAsked;
 }
 
+bool RunEvents::runIsEnding() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return ending();
+}
+
 bool RunEvents::serverStartFailed() const {
     std::lock_guard<std::mutex> hold(lock);
     return life.startHasFailed();

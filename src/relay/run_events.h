@@ -51,6 +51,8 @@ class RunEvents {
     // A signal has asked the run to end, whether or not main has taken that up.
     bool endWasRequested() const;
     bool serverStartFailed() const;
+    // The client has gone or a signal asked the end: nothing more reaches the client.
+    bool runIsEnding() const;
 
     // Main's wait: until one of the outcomes above; each is taken once, the run's end
     // first for every outcome but the period.

@@ -113,12 +113,25 @@ void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point
     } else {
         server.release();
     }
-    // Everything the stopped server wrote is relayed before its life ends, with no timer
-    // but the deadline of a signal; a client gone, or that signal, cut it short.
-    if (!events.waitForServerEnd(true, deadline)) {
-        reading.dropServerOutput(false);
-        // A signal that cut the wait short bounds what is left of it by its grace.
-        if (!deadline) deadline = Clock::now() + settings.grace;
+    // Everything the stopped server wrote is relayed before its life ends; a client gone,
+    // or a signal, cuts it short. Once the server has ended, only a process it left behind
+    // can hold its output open: that keeps the stop the grace at most, then what waits in
+    // the pipe (all the server wrote) is relayed and the pipe closes, as a let-go server's.
+    std::optional<Clock::time_point> outputLimit = deadline;
+    if (next != LifeAction::letGo) {
+        const Clock::time_point graceEnd = Clock::now() + settings.grace;
+        if (!outputLimit || graceEnd < *outputLimit) outputLimit = graceEnd;
+    }
+    if (!events.waitForServerEnd(true, outputLimit)) {
+        const bool cutShort = events.runIsEnding();
+        if (!cutShort) {
+            log.writeLogEntry(eventMark,
+                              "Server output let go: still open the grace after the server's end");
+        }
+        reading.dropServerOutput(!cutShort);
+        // The waiting lines go at the client's pace; what a cut leaves is bounded by the
+        // grace, or a signal's.
+        if (!deadline && cutShort) deadline = Clock::now() + settings.grace;
         events.waitForServerEnd(false, deadline);
     }
     if (!forTheRun) log.writeLogEntry(eventMark, "Server closed");
