@@ -33,7 +33,8 @@ ServerProcess::ServerProcess()
       serverThreadPriority(platform::currentThreadPriority()) {}
 
 ServerProcess::~ServerProcess() {
-    stop(false, std::chrono::milliseconds(0));
+    closeInput();
+    release();
 }
 
 void ServerProcess::setWorkingFolder(std::string folder) {
@@ -125,20 +126,6 @@ void ServerProcess::forget() {
     std::lock_guard<std::mutex> holdChild(childLock);
     child.release();
     output.reset();
-}
-
-ServerStop ServerProcess::stop(bool hard, std::chrono::milliseconds grace) {
-    closeInput();
-    ServerStop stopped;
-    stopped.end = waitForEnd(grace);
-    if (hard) {
-        stopped.end = terminateGroup();
-    } else if (stopped.end) {
-        release();
-    } else {
-        stopped.letGoProcessId = letGo();
-    }
-    return stopped;
 }
 
 void ServerProcess::terminateNow() const {

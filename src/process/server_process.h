@@ -25,12 +25,6 @@ struct ServerEnd {
     int signal = 0;
 };
 
-// How a stop left the server.
-struct ServerStop {
-    std::optional<ServerEnd> end;      // how the server ended, when it did
-    std::uint32_t letGoProcessId = 0;  // a server still running after a soft stop
-};
-
 // What tells the end of the server held now: its id, and what becomes ready once it has
 // ended (noHandle: nothing can tell).
 struct ServerEndWatch {
@@ -55,6 +49,7 @@ class ServerProcess {
   public:
     // Records Varimux's own priorities as the server's until told otherwise.
     ServerProcess();
+    // A server still held is given up: closed out of its input, and let go if it runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -82,9 +77,6 @@ class ServerProcess {
     std::uint32_t letGo();
     // Gives up a server that has ended.
     void release();
-    // The steps of a stop in one: when hard, the group ends after the grace; a server
-    // still running after a soft one is let go.
-    ServerStop stop(bool hard, std::chrono::milliseconds grace);
     // Ends the server's whole group now, without a grace: the run is being ended at once.
     void terminateNow() const;
     // Passes the control event on to the server's group; false when Varimux holds no

@@ -1,6 +1,5 @@
 #include "process/server_start.h"
 
-#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -23,7 +22,7 @@ ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log
     }
     const ServerStart started = server.start(command);
     if (started) return started;
-    server.stop(false, std::chrono::milliseconds(0));
+    server.release();
     std::string why = described + ": ";
     // The system blames the script for its missing interpreter; a shell names the latter.
     if (platform::namesNoFile(started.error)) {

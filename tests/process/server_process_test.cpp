@@ -87,7 +87,6 @@ TEST(ServerProcess, AProgramThatCannotStartGivesZero) {
         EXPECT_FALSE(server.writeInput("x\n"));
     }
     EXPECT_TRUE(before == StandardHandles());
-    server.stop(false, grace);
 }
 
 // A folder that is gone by the time the server starts fails the start; the server once
@@ -114,12 +113,14 @@ TEST(ServerProcess, OutputOfAServerThatEnds) {
     EXPECT_FALSE(server.takeOutput());
     EXPECT_EQ(readToEnd(output), "hello there\n");
 
-    server.stop(false, grace);
+    server.closeInput();
+    EXPECT_TRUE(server.waitForEnd(grace));
+    server.release();
     EXPECT_EQ(server.processId(), pid);
     EXPECT_FALSE(server.writeInput("late\n"));
-    // Stopped means reaped: no zombie is left behind.
+    // Released means reaped: no zombie is left behind.
     EXPECT_TRUE(processGone(pid));
-    server.stop(false, grace);
+    server.release();
     EXPECT_EQ(server.processId(), pid);
 }
 
@@ -145,8 +146,10 @@ TEST(ServerProcess, InputReachesTheServerInASessionOfItsOwnAtItsClass) {
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child)), 19);
     EXPECT_EQ(errno, 0);
 
-    // A stop closes the server's input, so cat ends by itself within the grace.
-    EXPECT_EQ(server.stop(false, grace).end->status, 0);
+    // The end of its input ends cat by itself within the grace.
+    server.closeInput();
+    EXPECT_EQ(server.waitForEnd(grace)->status, 0);
+    server.release();
     EXPECT_FALSE(server.writeInput("late\n"));
     EXPECT_TRUE(processGone(pid));
     EXPECT_EQ(server.processId(), pid);
@@ -164,33 +167,34 @@ TEST(ServerProcess, StartsInItsProgramDirectoryWithErrorsInTheOutput) {
     ASSERT_NE(startText(server, program + " \"quoted arg\""), 0u);
     platform::OwnedHandle output = server.takeOutput();
     EXPECT_EQ(readToEnd(output), fs::canonical(directory).string() + "\nquoted arg\n");
-    server.stop(false, grace);
 }
 
-TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndTheStopTellsHowItEnded) {
+TEST(ServerProcess, ASignalReachesOnlyAHeldServerAndItsEndTellsHow) {
     ServerProcess server;
     ASSERT_NE(startText(server, "/bin/sleep 30"), 0u);
     EXPECT_TRUE(server.passControlSignal(platform::ControlType::ctrlC));
-    const ServerStop interrupted = server.stop(false, grace);
-    ASSERT_TRUE(interrupted.end);
-    EXPECT_EQ(interrupted.end->status, 128 + SIGINT);
-    EXPECT_EQ(describeServerEnd(*interrupted.end), "killed by SIGINT");
+    const std::optional<ServerEnd> interrupted = server.waitForEnd(grace);
+    server.release();
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(interrupted->status, 128 + SIGINT);
+    EXPECT_EQ(describeServerEnd(*interrupted), "killed by SIGINT");
     // Reaped, its id may be another process's by now.
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
 
     ASSERT_NE(startText(server, "/bin/sh -c \"exit 3\""), 0u);
-    const ServerStop exited = server.stop(false, grace);
-    ASSERT_TRUE(exited.end);
-    EXPECT_EQ(describeServerEnd(*exited.end), "exit status 3");
+    const std::optional<ServerEnd> exited = server.waitForEnd(grace);
+    server.release();
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(describeServerEnd(*exited), "exit status 3");
 }
 
 TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     ServerProcess server;
     std::uint32_t pid = startText(server, "/bin/sleep 0.3");
     ASSERT_NE(pid, 0u);
-    const ServerStop stopped = server.stop(false, std::chrono::milliseconds(0));
-    EXPECT_EQ(stopped.end.has_value(), false);
-    EXPECT_EQ(stopped.letGoProcessId, pid);
+    server.closeInput();
+    EXPECT_FALSE(server.endIfOver());
+    EXPECT_EQ(server.letGo(), pid);
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
     // A zombie still counts as a process; only a reaped one is gone.
     bool gone = false;
@@ -206,7 +210,9 @@ TEST(ServerProcess, HardStopTerminatesAServerThatDoesNotEnd) {
     std::uint32_t pid = startText(server, "/bin/sleep 30");
     ASSERT_NE(pid, 0u);
     platform::OwnedHandle output = server.takeOutput();
-    EXPECT_EQ(server.stop(true, std::chrono::milliseconds(50)).end->status, 128 + SIGKILL);
+    server.closeInput();
+    EXPECT_FALSE(server.waitForEnd(std::chrono::milliseconds(50)));
+    EXPECT_EQ(server.terminateGroup().status, 128 + SIGKILL);
     EXPECT_TRUE(processGone(pid));
     // Its output ends with it.
     EXPECT_EQ(readToEnd(output), "");
