@@ -24,8 +24,8 @@ SpawnedChild spawnChild(const SpawnRequest& request);
 // A started child process, held until it is released (when it goes, at the latest).
 // A held child's id names no other process, even once the child has ended: it is given
 // back to the system only by the release, so a signal sent while held reaches the child
-// or no one. A child released while still running is reaped by the system layer as soon
-// as it ends.
+// or no one. A child released while still running is reaped as it ends by the run's wait
+// (see RunWait), which watches it beside everything else.
 class ChildProcess {
   public:
     ChildProcess() = default;

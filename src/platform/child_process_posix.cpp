@@ -7,16 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/child_process.h"
+#include "platform/let_go_children_posix.h"
 #include "platform/priority.h"
-#include "platform/thread_start.h"
-#include "platform/wake_pipe_posix.h"
 
 namespace varimux::platform {
 
@@ -42,82 +38,6 @@ bool waitReadable(int fd, int timeoutMs) {
             timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
         }
     }
-}
-
-void reapNow(pid_t pid) {
-    while (::waitpid(pid, nullptr, WNOHANG) < 0 && errno == EINTR) {
-    }
-}
-
-// Reaps children that were given up while still running, each as it ends, so none is left
-// a zombie for the rest of the run. Its thread sleeps in poll on the children's process
-// descriptors and is made only when the first such child is handed over.
-class Reaper {
-  public:
-    ~Reaper() {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            ending = true;
-        }
-        wakeUp.wake();
-        if (thread.joinable()) thread.join();
-        for (const Pending& child : pending)
-            ::close(child.descriptor);
-    }
-
-    // False when the reaper cannot watch the child: it then stays a zombie until Varimux
-    // ends, which is harmless beside a hang.
-    bool add(pid_t pid, int descriptor) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (!thread.joinable() && (wakeUp.open() || startThread(thread, [this] { run(); }))) {
-            return false;
-        }
-        pending.push_back({pid, descriptor});
-        wakeUp.wake();
-        return true;
-    }
-
-  private:
-    struct Pending {
-        pid_t pid;
-        int descriptor;
-    };
-
-    void run() {
-        std::vector<pollfd> watched;
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                if (ending) return;
-                watched.assign(1, {wakeUp.readEnd(), POLLIN, 0});
-                for (const Pending& child : pending)
-                    watched.push_back({child.descriptor, POLLIN, 0});
-            }
-            if (::poll(watched.data(), watched.size(), -1) < 0) continue;
-            wakeUp.drain();
-            std::lock_guard<std::mutex> hold(lock);
-            std::erase_if(pending, [&watched](const Pending& child) {
-                for (const pollfd& one : watched) {
-                    if (one.fd != child.descriptor || one.revents == 0) continue;
-                    reapNow(child.pid);
-                    ::close(child.descriptor);
-                    return true;
-                }
-                return false;
-            });
-        }
-    }
-
-    std::mutex lock;
-    std::vector<Pending> pending;
-    bool ending = false;
-    WakePipe wakeUp;
-    std::thread thread;
-};
-
-Reaper& reaper() {
-    static Reaper instance;
-    return instance;
 }
 
 }  // namespace
@@ -191,7 +111,8 @@ void ChildProcess::release() {
     }
     if (ended == 0) {
         if (descriptor < 0) descriptor = openProcessDescriptor(pid);
-        if (descriptor >= 0 && reaper().add(pid, descriptor)) return;
+        // Reaped by main's wait as it ends (see LetGoChildren).
+        if (descriptor >= 0 && letGoChildren().add(pid, descriptor)) return;
     }
     if (descriptor >= 0) ::close(descriptor);
 }

@@ -27,8 +27,9 @@ struct RunWaitResult {
 };
 
 // Main's one wait in a run: the control events, a wake from any other thread, the end of
-// the readers of the client's output and the server's end, with a timeout. On POSIX one
-// poll over a signalfd, a wake pipe, the output and the child's process descriptor, with
+// the readers of the client's output and the server's end, with a timeout; it reaps the
+// children let go as they end. On POSIX one poll over a signalfd, a wake pipe, the output
+// and the children's process descriptors, with
 // the signals blocked in every thread from the construction on (made before any other
 // thread); on Windows one WaitForMultipleObjects over the console handler's event and the
 // wake event. One at a time, on main.

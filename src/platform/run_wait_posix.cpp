@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/control_signals_posix.h"
+#include "platform/let_go_children_posix.h"
 #include "platform/run_wait.h"
 #include "platform/system_error.h"
 
@@ -109,16 +110,18 @@ RunWaitResult RunWait::wait(std::optional<std::chrono::milliseconds> timeout, Ha
     const bool watchOutput = output != noHandle && !outputDone;
     // Asking for no event of the output leaves only its end to report: the write end of a
     // pipe whose readers have all gone reports an error, a terminal that hung up a hang-up.
-    pollfd watched[] = {{signals, POLLIN, 0},
-                        {stops, POLLIN, 0},
-                        {wakeUp.readEnd(), POLLIN, 0},
-                        {watchOutput ? static_cast<int>(output) : -1, 0, 0},
-                        {static_cast<int>(childEnd), POLLIN, 0}};
+    std::vector<pollfd> watched = {{signals, POLLIN, 0},
+                                   {stops, POLLIN, 0},
+                                   {wakeUp.readEnd(), POLLIN, 0},
+                                   {watchOutput ? static_cast<int>(output) : -1, 0, 0},
+                                   {static_cast<int>(childEnd), POLLIN, 0}};
+    letGoChildren().watch(watched);
     const int limit = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                     timeout->count(), 0, INT32_MAX))
                               : -1;
     RunWaitResult came;
-    if (::poll(watched, std::size(watched), limit) <= 0) return came;
+    if (::poll(watched.data(), watched.size(), limit) <= 0) return came;
+    letGoChildren().reapEnded(watched);
     if (watched[signalSlot].revents != 0) readSignals(signals, came.events);
     if (watched[stopSlot].revents != 0) came.stopWaiting = waitingStop();
     if (watched[wakeSlot].revents != 0) wakeUp.drain();

@@ -14,6 +14,7 @@
 
 #include "platform/cancellable_read.h"
 #include "platform/priority.h"
+#include "platform/run_wait.h"
 #include "scratch_folder.h"
 
 namespace varimux {
@@ -196,10 +197,13 @@ TEST(ServerProcess, ASoftStoppedServerThatEndsLaterIsReaped) {
     EXPECT_FALSE(server.endIfOver());
     EXPECT_EQ(server.letGo(), pid);
     EXPECT_FALSE(server.passControlSignal(platform::ControlType::ctrlC));
-    // A zombie still counts as a process; only a reaped one is gone.
+    // The run's wait reaps it as it ends: a zombie still counts as a process, only a
+    // reaped one is gone.
+    platform::RunWait wait;
+    ASSERT_FALSE(wait.open());
     bool gone = false;
     for (int tries = 0; tries < 1000 && !gone; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wait.wait(std::chrono::milliseconds(10), platform::noHandle, platform::noHandle);
         gone = processGone(pid);
     }
     EXPECT_TRUE(gone);
