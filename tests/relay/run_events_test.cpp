@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 namespace varimux {
@@ -106,6 +108,29 @@ TEST(RunEvents, TheRunsEndWaitsForARulesStopUnderWay) {
     EXPECT_TRUE(events.waitForSettledServer(std::nullopt));
     client.join();
     EXPECT_EQ(events.serverState(), ServerState::ended);
+}
+
+// Main waits in its own wait, which takes what it watches (a signal here) meanwhile; a
+// change from another thread wakes it, so nothing main waits for is missed.
+TEST(RunEvents, MainWaitsInItsOwnWaitAndEveryChangeWakesIt) {
+    Running events;
+    std::atomic<int> wakes{0};
+    std::atomic<int> waits{0};
+    events.setMainWait(
+        [&](std::optional<RunEvents::TimePoint>) {
+            // A signal taken by main's first wait asks the run's end.
+            if (waits++ == 0) events.requestEnd();
+        },
+        [&] { ++wakes; });
+    EXPECT_EQ(events.wait(std::nullopt), Woken::endRequested);
+    EXPECT_EQ(waits, 1);
+    std::thread client([&] { events.clientGone(); });
+    client.join();
+    EXPECT_GE(wakes, 2);
+    // On another thread a wait is the lock's own, which the same changes wake.
+    std::thread other([&] { EXPECT_EQ(events.wait(std::nullopt), Woken::clientGone); });
+    other.join();
+    EXPECT_EQ(waits, 1);
 }
 
 }  // namespace
