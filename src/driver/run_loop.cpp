@@ -70,7 +70,10 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
     // Closed as soon as nothing more is read from it, so a server that writes on learns at
     // once that nobody reads.
     serverReader.setOnEnded([this] {
-        serverOutput.reset();
+        {
+            std::lock_guard<std::mutex> hold(outputLock);
+            serverOutput.reset();
+        }
         this->events.serverOutputEnded();
     });
     serverReader.setOnFailed(
@@ -100,6 +103,15 @@ void RunLoop::waitAWhile(std::optional<RunEvents::TimePoint> until) {
     if (came.outputClosed) events.clientGone();
     if (came.childEnded && watchEnd) {
         endToldOf = serverEnd.processId;
+        // The server's own output closes as it ends; one still written to is held by a
+        // process it left, maybe for long: its end is told as it comes, not with the
+        // output's.
+        bool outputHeld;
+        {
+            std::lock_guard<std::mutex> hold(outputLock);
+            outputHeld = platform::pipeStillWritten(serverOutput.get());
+        }
+        if (outputHeld) lifecycle.tellServerEnd();
         events.processEnded();
     }
 }
@@ -107,7 +119,10 @@ void RunLoop::waitAWhile(std::optional<RunEvents::TimePoint> until) {
 bool RunLoop::readServerOutput() {
     // The last server's reader has ended by now: its life ended only with its output.
     serverReader.stop();
-    serverOutput = server.takeOutput();
+    {
+        std::lock_guard<std::mutex> hold(outputLock);
+        serverOutput = server.takeOutput();
+    }
     serverReader.setHandle(serverOutput.get());
     const ReaderStart started = serverReader.start();
     if (!started) endForWant("read the server's output", started.error);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -80,6 +81,7 @@ class RunLoop : private ServerOutputReading {
     OutputWriter serverThreadOutputs;
     LineHandler clientLineHandler;
     LineHandler serverLineHandler;
+    std::mutex outputLock;  // main looks at the output while its reader may close it
     platform::OwnedHandle serverOutput;
     LineReader serverReader;
     LineReader clientReader;

@@ -67,6 +67,10 @@ class RunWait {
 #endif
 };
 
+// True when the read end of a pipe still has a writer; false once every writer has gone,
+// or where the system cannot tell without reading (Windows).
+bool pipeStillWritten(Handle readEnd);
+
 // True when a stop of Varimux would take effect: its process group is not orphaned
 // (somebody outside it, in its session, can continue it).
 bool canBeStopped();

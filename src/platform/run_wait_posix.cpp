@@ -149,6 +149,12 @@ void RunWait::takeStop() {
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+bool pipeStillWritten(Handle readEnd) {
+    // A pipe whose writers have all gone reports a hang-up, data left in it or not.
+    pollfd watched{static_cast<int>(readEnd), 0, 0};
+    return readEnd != noHandle && ::poll(&watched, 1, 0) == 0;
+}
+
 bool canBeStopped() {
     // A group is orphaned when no member has its parent in another group of the same
     // session: Varimux's own line of parents inside its group is what it can see.

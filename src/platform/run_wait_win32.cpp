@@ -123,6 +123,10 @@ RunWaitResult RunWait::wait(std::optional<std::chrono::milliseconds> timeout, Ha
 
 void RunWait::takeStop() {}
 
+bool pipeStillWritten(Handle) {
+    return false;
+}
+
 bool canBeStopped() {
     return false;
 }

@@ -53,6 +53,7 @@ ServerControl::StartOutcome ServerLifecycle::startServerAction() {
         events.serverLife(LifeEvent::started);
         stoppedByRule = false;
         lastEnd.reset();
+        endTold = false;
         // A reader that cannot be made reads nothing: the server's output counts as ended.
         if (!reading.readServerOutput()) events.serverOutputEnded();
         return StartOutcome::started;
@@ -139,8 +140,13 @@ void ServerLifecycle::finishStop(bool forTheRun, std::optional<Clock::time_point
     if (end) logEnd(*end);
 }
 
+void ServerLifecycle::tellServerEnd() {
+    if (std::optional<ServerEnd> end = server.endIfOver()) logEnd(*end);
+}
+
 void ServerLifecycle::logEnd(const ServerEnd& end) {
-    log.writeLogEntry(eventMark, "Server ended: " + describeServerEnd(end));
+    if (!endTold.exchange(true))
+        log.writeLogEntry(eventMark, "Server ended: " + describeServerEnd(end));
 }
 
 int ServerLifecycle::exitStatus() const {

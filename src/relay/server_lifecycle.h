@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -63,6 +64,8 @@ class ServerLifecycle final : public ServerControl {
     // closed at once; a signal ends the group after the grace, and no wait goes past the
     // deadline; a rule's stop or start under way settles first (its own grace bounds it).
     void endRun(RunEnd why, std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Logs the end of the server held now, once it has come, ahead of its stop.
+    void tellServerEnd();
     // The run's exit status as the server's life leaves it: the last server's, 1 when the
     // last start failed, 0 when it was let go.
     int exitStatus() const;
@@ -82,6 +85,7 @@ class ServerLifecycle final : public ServerControl {
     std::function<void()> tellClientStartFailed;
     bool stoppedByRule = false;
     std::optional<ServerEnd> lastEnd;
+    std::atomic<bool> endTold{false};  // the current server's end is in the log
 };
 
 }  // namespace varimux

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "varimux_session.h"
 
@@ -49,6 +51,29 @@ TEST(ServerDescendants, AnOutputHeldByWhatTheServerLeftHoldsAStopTheGraceAtMost)
     varimux.send("quit\n");
     varimux.finish();
     EXPECT_NE(folder.read("run.log").find("Server output let go"), std::string::npos);
+}
+
+// The server's end is logged as it comes, while a process it left still holds its output
+// (it was once logged only when the output closed, seconds later).
+TEST(ServerDescendants, TheServersEndIsLoggedAsItComes) {
+    ScratchFolder folder;
+    VarimuxSession varimux({"-l", "run.log", "/bin/sh", "-c", "sleep 100 & echo child $!; exit 0"},
+                           folder.path());
+    const std::string started = outputWith(varimux, "\n");
+    const long child = numberAfter(started, "child ");
+    ASSERT_NE(child, 0) << started;
+    bool logged = false;
+    for (int tries = 0; tries < 3000 && !logged; ++tries) {
+        logged = folder.read("run.log").find("Server ended: exit status 0") != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(logged);
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    varimux.finish();
+    const std::string log = folder.read("run.log");
+    const std::size_t ended = log.find("Server ended: exit status 0");
+    EXPECT_LT(ended, log.find("Server closed"));
+    EXPECT_EQ(log.find("Server ended", ended + 1), std::string::npos) << log;
 }
 
 }  // namespace
