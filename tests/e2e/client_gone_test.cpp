@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "busy_loops.h"
@@ -80,6 +82,35 @@ TEST(ClientGone, AServerThatFloodsEndsOnItsBrokenPipeAtOnce) {
                            "Server ended: killed by SIGPIPE", "Closing log"}))
             << "run " << run;
     }
+}
+
+// Once the client has gone, the run's end closes the server's input: a client line read
+// after that never reaches the server, and the log says so where it used to say "}" as if
+// it had gone on.
+TEST(ClientGone, ALineReadAfterTheServersInputClosedIsLoggedAsDropped) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini",
+                 "[Varimux]\nLogSent := on\nTerminateHard := on\nStopGrace := 1000\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
+    varimux.send("before\n");
+    varimux.waitForOutput("ready\ngot[before]\n");
+    varimux.closeOutput();
+    for (int patience = 0; patience < 2000; ++patience) {
+        if (folder.read("run.log").find("Stopping server (hard)") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    varimux.send("after\n");
+    varimux.closeInput();
+    varimux.finish();
+    Entries lines;
+    for (const std::string& entry : markedLogEntries(folder.read("run.log"), ">}-")) {
+        if (!entry.starts_with("- ") || entry.starts_with("- Line") ||
+            entry.starts_with("- Stopping"))
+            lines.push_back(entry);
+    }
+    EXPECT_EQ(lines, (Entries{"> before", "} before", "- Stopping server (hard)", "> after",
+                              "- Line dropped: the run is ending, and the server's input is "
+                              "closed"}));
 }
 
 }  // namespace
