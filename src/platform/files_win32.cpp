@@ -77,7 +77,9 @@ std::error_code copyChecked(const std::string& source, const std::string& destin
 // The system's copy is one call: its failure is told as it comes, with no part of it
 // removed here.
 CopyOutcome copyFile(const std::string& source, const std::string& destination) {
-    return {copyChecked(source, destination)};
+    CopyOutcome outcome;
+    outcome.failure = copyChecked(source, destination);
+    return outcome;
 }
 
 const char* const textLineEnd = "\r\n";
