@@ -19,8 +19,11 @@ using varimux::testing::BusyLoops;
 // its own input pipe hold together: the send returns while Varimux's write is blocked.
 constexpr std::size_t sentBytes = 150 * 1024;
 
+// The run's last events; the client's lines read once the server's input had closed are
+// each logged as dropped, which is no event of the run's.
 Entries lastEvents(const ScratchFolder& folder, std::size_t count) {
     Entries events = logEntries(folder.read("run.log"), '-');
+    std::erase(events, "Line dropped: the run is ending, and the server's input is closed");
     return Entries(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
                    events.end());
 }
