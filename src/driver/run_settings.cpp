@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/settings_table.h"
+#include "rules/nearest_word.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -26,6 +27,16 @@ struct FileAssignment {
     const SettingPair* last;
 };
 
+std::string notASetting(const std::string& key) {
+    std::vector<std::string_view> keys;
+    for (const Setting& setting : settingsTable()) {
+        if (!setting.key.empty()) keys.push_back(setting.key);
+    }
+    const std::string_view meant = nearestWord(key, keys);
+    return quoted(escaped(key)) + " is no [Varimux] setting" +
+           (meant.empty() ? "" : " (is " + std::string(meant) + " meant?)") + " and is ignored";
+}
+
 }  // namespace
 
 std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs,
@@ -35,8 +46,7 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
     for (const SettingPair& pair : pairs) {
         const Setting* setting = settingWithKey(pair.key);
         if (setting == nullptr) {
-            warnings.push_back(
-                {pair.line, quoted(pair.key) + " is no [Varimux] setting and is ignored"});
+            warnings.push_back({pair.line, notASetting(pair.key)});
             continue;
         }
         auto found = std::find_if(assigned.begin(), assigned.end(),
@@ -61,7 +71,7 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
         warnings.push_back({assignment.last->line,
                             std::string(assignment.setting->key) + " := " +
                                 escaped(assignment.last->value) + " replaces " + option->spelling +
-                                (option->value.empty() ? "" : " " + option->value)});
+                                (option->value.empty() ? "" : " " + escaped(option->value))});
     }
     return warnings;
 }

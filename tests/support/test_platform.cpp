@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <initializer_list>
+#else
+#include <cstdlib>
 #endif
 
 namespace varimux::testing {
@@ -23,6 +25,10 @@ void useBinaryStandardStreams() {
         ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
+void setEnvironment(const char* name, const char* value) {
+    ::_putenv_s(name, value);
+}
+
 #else
 
 bool runningUnderWine() {
@@ -30,6 +36,10 @@ bool runningUnderWine() {
 }
 
 void useBinaryStandardStreams() {}
+
+void setEnvironment(const char* name, const char* value) {
+    ::setenv(name, value, 1);
+}
 
 #endif
 

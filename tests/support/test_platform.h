@@ -10,4 +10,7 @@ bool runningUnderWine();
 // otherwise turn CR LF into LF on the way in and LF into CR LF on the way out.
 void useBinaryStandardStreams();
 
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void setEnvironment(const char* name, const char* value);
+
 }  // namespace varimux::testing
