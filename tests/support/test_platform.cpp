@@ -1,5 +1,8 @@
 #include "test_platform.h"
 
+#include <cstdlib>
+#include <string>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -7,8 +10,6 @@
 
 #include <cstdio>
 #include <initializer_list>
-#else
-#include <cstdlib>
 #endif
 
 namespace varimux::testing {
@@ -26,7 +27,8 @@ void useBinaryStandardStreams() {
 }
 
 void setEnvironment(const char* name, const char* value) {
-    ::_putenv_s(name, value);
+    // The C runtime copies the text and passes it on to the system's environment block.
+    ::_putenv((std::string(name) + "=" + value).c_str());
 }
 
 #else
