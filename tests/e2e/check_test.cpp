@@ -104,6 +104,27 @@ TEST(Check, ShowsNoControlByteRaw) {
     EXPECT_EQ(end.status, 1);
 }
 
+// Without a working folder the check shows the folder a run would choose: the program's
+// own when the command line names it by its path, the current one for a bare name.
+TEST(Check, ShowsTheFolderTheServerWouldStartIn) {
+    const std::string program = testServerProgram();
+    const std::string folder = program.substr(0, program.find_last_of("/\\") + 1);
+    for (const auto& [commandLine, shown] : {
+             std::pair{
+                 asTranslationValue(testServerCommand()),
+                 "(none: the folder of the server's program, " + asTranslationValue(folder) + ")"},
+             std::pair{std::string("varimux-test-bare-name -x"),
+                       std::string("(none: the current folder, where a program found on the "
+                                   "search path starts)")},
+         }) {
+        const SessionEnd end = runSession(
+            {.options = "--check rules.ini",
+             .files = {{"rules.ini", "[Varimux]\nCommandLine := " + commandLine + "\n"}}});
+        EXPECT_NE(end.output.find("\n  WorkingFolder := " + shown + "\n"), std::string::npos)
+            << end.output;
+    }
+}
+
 // Words the rules read, in the letter case they read them, and words far from every tag,
 // are no slips.
 TEST(Check, PassesTagsActionWordsAndOtherBracketedText) {

@@ -128,10 +128,11 @@ const std::string everyKindOfEntryAt120 =
     "                      wrapped below it at a blank                    |\n"
     "    0.009           - Closing log\n";
 
-// The page as wide as COLUMNS says, plain off a terminal.
+// The page as wide as COLUMNS says, plain off a terminal; 80 columns where nothing says.
 TEST(ShowLog, ShowsEveryKindOfEntryAsAConversation) {
     for (const auto& [columns, shown] :
-         {std::pair{"80", everyKindOfEntryAt80}, std::pair{"120", everyKindOfEntryAt120}}) {
+         {std::pair{"80", everyKindOfEntryAt80}, std::pair{"120", everyKindOfEntryAt120},
+          std::pair{"", everyKindOfEntryAt80}}) {
         varimux::testing::setEnvironment("COLUMNS", columns);
         const SessionEnd end =
             runSession({.words = {"--show", "run.log"}, .files = {{"run.log", everyKindOfEntry}}});
@@ -148,13 +149,15 @@ TEST(ShowLog, ShowsTheStartOfAnEntryTooLongToKeep) {
     for (const std::string lineEnd : {"\n", "\r\n"}) {
         const SessionEnd end = runSession(
             {.words = {"--show", "run.log"}, .files = {{"run.log", entry + lineEnd + entry}}});
-        // The event's text over its rows, without the times and the wrapped rows' indent.
+        // The event's text over its rows, without the times and the wrapped rows' indent, a
+        // row that wrapped at a blank ended by one.
         std::string shown;
         for (std::size_t row = end.output.find('\n') + 1; row < end.output.size();) {
             const std::size_t rowEnd = end.output.find('\n', row);
             const bool wrapped = end.output.compare(row, 22, std::string(22, ' ')) == 0;
-            shown +=
-                end.output.substr(row + (wrapped ? 22 : 20), rowEnd - row - (wrapped ? 22 : 20));
+            const std::size_t text = row + (wrapped ? 22 : 20);
+            if (wrapped && !shown.empty() && shown.back() != 'x') shown += ' ';
+            shown += end.output.substr(text, rowEnd - text);
             row = rowEnd + 1;
         }
         const std::string kept =
