@@ -113,8 +113,8 @@ std::string actionRows(const char* section, const TranslationTable& table, bool 
 std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
     std::vector<std::string> warnings;
     if (!trim(settings.commandLine).empty() && !programCanBeFound(serverCommand(settings))) {
-        warnings.push_back("the program of the command line " + escaped(settings.commandLine) +
-                           " cannot be found.");
+        warnings.push_back(std::string("the program of the command line ") +
+                           escaped(settings.commandLine) + " cannot be found.");
     }
     if (std::error_code problem = platform::folderProblem(settings.workingFolder)) {
         warnings.push_back(folderRefusal(settings.workingFolder, problem) + ".");
@@ -138,7 +138,8 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules,
                          bool listRules) {
-    std::string summary = "Translation file: " + escaped(settings.translationFile) + "\n";
+    std::string summary =
+        std::string("Translation file: ") + escaped(settings.translationFile) + "\n";
     summary += section("[Client2Server]", rules.client2Server, true, listRules);
     summary += section("[Server2Client]", rules.server2Client, true, listRules);
     summary += section("[Client2Client]", rules.client2Client, false, listRules);

@@ -98,7 +98,7 @@ std::string exchangeText(const Exchange& exchange) {
     std::string text = sideName(exchange.askedBy) + " waited ";
     if (!exchange.pairedMs.empty()) {
         for (std::size_t i = 0; i < exchange.pairedMs.size(); ++i)
-            text += (i == 0 ? "+" : ", +") + seconds(exchange.pairedMs[i]);
+            text.append(i == 0 ? "+" : ", +").append(seconds(exchange.pairedMs[i]));
         return text + " for its " + std::to_string(exchange.askedLines) +
                " lines' replies, a line each, paired in order";
     }

@@ -34,7 +34,8 @@ std::string notASetting(const std::string& key) {
     }
     const std::string_view meant = nearestWord(key, keys);
     return quoted(escaped(key)) + " is no [Varimux] setting" +
-           (meant.empty() ? "" : " (is " + std::string(meant) + " meant?)") + " and is ignored";
+           (meant.empty() ? "" : std::string(" (is ").append(meant) + " meant?)") +
+           " and is ignored";
 }
 
 }  // namespace
@@ -68,10 +69,11 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
         }
         // Said once per setting, and only when the run does something else for it.
         if (option == nullptr || assignment.setting->show(settings) == assignment.before) continue;
-        warnings.push_back({assignment.last->line,
-                            std::string(assignment.setting->key) + " := " +
-                                escaped(assignment.last->value) + " replaces " + option->spelling +
-                                (option->value.empty() ? "" : " " + escaped(option->value))});
+        warnings.push_back(
+            {assignment.last->line,
+             std::string(assignment.setting->key) + " := " + escaped(assignment.last->value) +
+                 " replaces " + option->spelling +
+                 (option->value.empty() ? "" : std::string(" ") + escaped(option->value))});
     }
     return warnings;
 }

@@ -84,7 +84,8 @@ std::string showWorkingFolder(const RunSettings& s) {
     const std::optional<ProgramFile> program = findProgramFile(serverCommand(s).text());
     if (!program)
         return "(none: the current folder, where a program found on the search path starts)";
-    return "(none: the folder of the server's program, " + escaped(program->directory) + ")";
+    return std::string("(none: the folder of the server's program, ") +
+           escaped(program->directory) + ")";
 }
 
 std::string showMilliseconds(std::chrono::milliseconds field) {

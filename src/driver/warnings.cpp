@@ -34,7 +34,8 @@ std::vector<std::string> startupWarnings(const RunSettings& settings,
 }
 
 std::string folderRefusal(const std::string& folder, std::error_code reason) {
-    return "the working folder " + escaped(folder) + " cannot be used (" + reasonText(reason) + ")";
+    return std::string("the working folder ") + escaped(folder) + " cannot be used (" +
+           reasonText(reason) + ")";
 }
 
 std::string logNotOpened(const std::string& name, std::error_code reason) {

@@ -65,7 +65,7 @@ void TranslationLoader::readStrippedLine(std::string_view line) {
         warn(quoted(escaped(line)) + " is no section header (" +
              (meant.empty() ? std::string("those are [Client2Server], [Server2Client], "
                                           "[Client2Client], [Server2Server] and [Varimux]")
-                            : "is " + std::string(meant) + " meant?") +
+                            : std::string("is ").append(meant) + " meant?") +
              "), so " +
              (section == Section::none ? "the lines after it are ignored"
                                        : "the lines after it join the section above"));
