@@ -18,15 +18,44 @@ install(CODE "
   string(REPLACE /usr/share/doc/varimux/examples \"${examples_at_install}\" manual \"\${manual}\")
   file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/varimux.1\" \"\${manual}\")
 ")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/varimux.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/varimux.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  # As Debian's policy has them: the manual page and the changelog compressed, without the
+  # name and time that would make two builds differ, the licence as the copyright file, and
+  # lintian told why the tags it cannot help are there.
+  set(CPACK_PACKAGE_CONTACT "Varimux maintainers <varimux@localhost>")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog
+                 @ONLY)
+  find_program(VARIMUX_GZIP gzip REQUIRED)
+  install(CODE "
+    foreach(file varimux.1 changelog)
+      configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/\${file}\" \"${CMAKE_CURRENT_BINARY_DIR}/packed/\${file}\"
+                     COPYONLY)
+      execute_process(COMMAND \"${VARIMUX_GZIP}\" -9nf \"${CMAKE_CURRENT_BINARY_DIR}/packed/\${file}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  ")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packed/varimux.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packed/changelog.gz
+                ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME varimux)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.ini")
 
 set(CPACK_PACKAGE_NAME varimux)
 set(CPACK_PACKAGE_VENDOR "Varimux")
-set(CPACK_PACKAGE_CONTACT "Varimux maintainers <varimux@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "Varimux sits between two programs that talk in lines of \
+text,\nsuch as a chess GUI and its engine. It starts the server, relays every line\nboth \
+ways, translates lines by the rules of a translation file, answers some\nitself, acts on \
+others, and logs both sides with time stamps.")
 set(CPACK_PACKAGE_FILE_NAME "varimux-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)

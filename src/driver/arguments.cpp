@@ -48,6 +48,10 @@ class Scanner {
                                  result.request == ArgumentsRequest::translate)) {
             usageError("--list goes with --check.");
         }
+        if (result.followLog && result.request != ArgumentsRequest::show &&
+            result.request != ArgumentsRequest::usageError) {
+            usageError("--follow goes with --show.");
+        }
         if (result.request == ArgumentsRequest::run && !settings.commandWords.empty()) {
             settings.commandLine = ServerCommand::fromWords(settings.commandWords).text();
             settings.given.push_back(
@@ -85,12 +89,13 @@ class Scanner {
                                        [&](const auto& m) { return m.first == name; });
         const bool isMode = mode != std::end(modes);
         const bool isList = name == "list";
-        if (!setting && !isMode && !isList) return unknown(spelling);
-        if (glued && (isMode || isList || setting->valueName.empty()))
+        const bool isFollow = name == "follow";
+        if (!setting && !isMode && !isList && !isFollow) return unknown(spelling);
+        if (glued && (isMode || isList || isFollow || setting->valueName.empty()))
             return usageError("the option " + spelling + " takes no value.");
         if (isMode) return ask(mode->second, spelling);
-        if (isList) {
-            result.listRules = true;
+        if (isList || isFollow) {
+            (isList ? result.listRules : result.followLog) = true;
             return;
         }
         if (setting->valueName.empty()) return give(*setting, spelling, std::nullopt);
@@ -102,6 +107,10 @@ class Scanner {
         for (std::size_t at = 1; at < word.size() && !done(); ++at) {
             const std::string spelling = std::string("-") + word[at];
             if (word[at] == 'h') return ask(ArgumentsRequest::help, spelling);
+            if (word[at] == 'f') {
+                result.followLog = true;
+                continue;
+            }
             const Setting* setting = settingWithLetter(word[at]);
             if (!setting) return unknown(spelling);
             if (setting->valueName.empty()) {

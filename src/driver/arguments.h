@@ -17,6 +17,8 @@ struct ArgumentScan {
     std::vector<std::string> operands;
     // --list: the check lists every rule.
     bool listRules = false;
+    // --follow (-f): the page goes on with what is added to the log.
+    bool followLog = false;
 };
 
 // Reads Varimux's options as getopt does: "-t file", "-tfile", "--rules file" and

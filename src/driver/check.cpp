@@ -72,8 +72,8 @@ void warnOfMissingSource(const std::string& key, std::string_view action, std::s
     name = trim(name);
     if (name.empty() || name.find("<string") != std::string::npos) return;
     if (!platform::namesNoFile(TextFile().open(name))) return;
-    warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " + name +
-                       ", which does not exist.");
+    warnings.push_back("the rule " + quoted(escaped(key)) + " " + std::string(action) + " " +
+                       escaped(name) + ", which does not exist.");
 }
 
 // Calls take with each action that a line of a rule's replacement asks for, in order.
@@ -98,7 +98,7 @@ std::string actionRows(const char* section, const TranslationTable& table, bool 
         forEachAction(replacement, true, [&](const RequestedAction& asked) {
             row += row.empty() ? ": " : ", then ";
             if (clientLines || asked.action->serverLinesToo) {
-                row += asked.action->describe(asked.arguments);
+                row += escaped(asked.action->describe(asked.arguments));
             } else {
                 row +=
                     std::string(asked.action->word) + " stays text (only client lines ask for it)";
@@ -113,8 +113,8 @@ std::string actionRows(const char* section, const TranslationTable& table, bool 
 std::vector<std::string> missingThings(const RunSettings& settings, const TranslationRules& rules) {
     std::vector<std::string> warnings;
     if (!trim(settings.commandLine).empty() && !programCanBeFound(serverCommand(settings))) {
-        warnings.push_back("the program of the command line " + settings.commandLine +
-                           " cannot be found.");
+        warnings.push_back(std::string("the program of the command line ") +
+                           escaped(settings.commandLine) + " cannot be found.");
     }
     if (std::error_code problem = platform::folderProblem(settings.workingFolder)) {
         warnings.push_back(folderRefusal(settings.workingFolder, problem) + ".");
@@ -138,7 +138,8 @@ std::vector<std::string> missingThings(const RunSettings& settings, const Transl
 
 std::string checkSummary(const RunSettings& settings, const TranslationRules& rules,
                          bool listRules) {
-    std::string summary = "Translation file: " + settings.translationFile + "\n";
+    std::string summary =
+        std::string("Translation file: ") + escaped(settings.translationFile) + "\n";
     summary += section("[Client2Server]", rules.client2Server, true, listRules);
     summary += section("[Server2Client]", rules.server2Client, true, listRules);
     summary += section("[Client2Client]", rules.client2Client, false, listRules);

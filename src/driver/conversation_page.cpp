@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "diag/log.h"
+#include "driver/log_entry.h"
+
 namespace varimux {
 
 namespace {
@@ -11,6 +14,8 @@ constexpr std::size_t answerWidth = 8;
 constexpr std::string_view afterTimes = "  ";
 constexpr std::size_t timesWidth = stampWidth + 1 + answerWidth + afterTimes.size();
 constexpr std::string_view bar = " | ";
+// An entry's mark and the blank after it.
+constexpr std::size_t markWidth = 2;
 // Before the rows a wrapped text goes on in, so its first row stands out.
 constexpr std::string_view wrapIndent = "  ";
 
@@ -49,13 +54,57 @@ std::size_t fitting(std::string_view text, std::size_t columns) {
     return at;
 }
 
-// A tab would move the columns, so it is shown as the other control bytes are.
-std::string shownText(std::string_view text, std::uint64_t unshown) {
-    std::string shown;
-    for (char c : visibleText(text))
-        shown += c == '\t' ? std::string_view("^I") : std::string_view(&c, 1);
+// What of text goes on a row of the columns: up to the last blank that fits, so words
+// stay whole, a word wider than the row cut. The blank where a text wraps shows on neither
+// row. The first bytes of the text, an entry's mark and its blank, break nowhere.
+struct RowCut {
+    std::size_t shown;
+    std::size_t taken;
+};
+RowCut rowOf(std::string_view text, std::size_t columns, std::size_t unbroken) {
+    const std::size_t fits = fitting(text, columns);
+    if (fits == text.size()) return {fits, fits};
+    if (text[fits] == ' ') return {fits, fits + 1};
+    const std::size_t blank = text.substr(0, fits).find_last_of(' ');
+    if (blank == std::string_view::npos || blank < std::max<std::size_t>(unbroken, 1))
+        return {fits, fits};
+    return {blank, blank + 1};
+}
+
+// The entry's text as it was written, the log's forms read back; the control bytes, the
+// tab and the line ends too, as ^X, so nothing the peers sent can move the columns or
+// reach the terminal as a command.
+std::string shownText(std::string_view text, bool entry, std::uint64_t unshown) {
+    std::string plain;
+    for (char c : entry ? loggedText(text) : std::string(text)) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            plain += '^';
+            plain += static_cast<char>(c + 0x40);
+        } else {
+            plain += c;
+        }
+    }
+    std::string shown = visibleText(plain);
     if (unshown > 0) shown += " [" + std::to_string(unshown) + " more bytes not shown]";
     return shown;
+}
+
+std::string sideName(char mark) {
+    return mark == clientMark ? "client" : "server";
+}
+
+// Which side waited for a reply of several lines, and for how long.
+std::string exchangeText(const Exchange& exchange) {
+    std::string text = sideName(exchange.askedBy) + " waited ";
+    if (!exchange.pairedMs.empty()) {
+        for (std::size_t i = 0; i < exchange.pairedMs.size(); ++i)
+            text.append(i == 0 ? "+" : ", +").append(seconds(exchange.pairedMs[i]));
+        return text + " for its " + std::to_string(exchange.askedLines) +
+               " lines' replies, a line each, paired in order";
+    }
+    return text + "+" + seconds(exchange.firstMs) + " for the first of " +
+           std::to_string(exchange.replyLines) + " lines, +" + seconds(exchange.lastMs) +
+           " for the last";
 }
 
 }  // namespace
@@ -90,26 +139,35 @@ void ConversationPage::row(std::string_view stamp, std::string_view answer, Colu
     out.write(after + "\n", Colour::plain);
 }
 
+void ConversationPage::rows(std::string_view stamp, std::string_view answer, Column column,
+                            std::string_view text, Colour colour) {
+    const std::size_t room = column == Column::whole    ? width
+                             : column == Column::across ? 2 * columnWidth + bar.size()
+                                                        : columnWidth;
+    const RowCut first = rowOf(text, room, column == Column::whole ? 0 : markWidth);
+    row(stamp, answer, column, text.substr(0, first.shown), colour, "");
+    for (text.remove_prefix(first.taken); !text.empty();) {
+        const RowCut next = rowOf(text, room - wrapIndent.size(), 0);
+        row("", "", column, text.substr(0, next.shown), colour, wrapIndent);
+        text.remove_prefix(next.taken);
+    }
+}
+
+void ConversationPage::tell(const Exchange& exchange) {
+    if (headed) rows("", "", Column::across, exchangeText(exchange), Colour::plain);
+}
+
 void ConversationPage::show(const PlacedLine& line, std::uint64_t unshown) {
+    if (line.ended) tell(*line.ended);
     if (!headed || line.beginsRun) {
         if (headed) out.write("\n", Colour::plain);
         heading();
         headed = true;
     }
-    const std::size_t room = line.column == Column::whole    ? width
-                             : line.column == Column::across ? 2 * columnWidth + bar.size()
-                                                             : columnWidth;
-    const std::string text = shownText(line.text, unshown);
+    const std::string text = shownText(line.text, line.elapsedMs.has_value(), unshown);
     const std::string stamp = line.elapsedMs ? seconds(*line.elapsedMs) : "";
     const std::string answer = line.answerMs ? seconds(*line.answerMs).insert(0, 1, '+') : "";
-    std::string_view rest = text;
-    std::size_t first = fitting(rest, room);
-    row(stamp, answer, line.column, rest.substr(0, first), line.colour, "");
-    for (rest.remove_prefix(first); !rest.empty();) {
-        const std::size_t next = fitting(rest, room - wrapIndent.size());
-        row("", "", line.column, rest.substr(0, next), line.colour, wrapIndent);
-        rest.remove_prefix(next);
-    }
+    rows(stamp, answer, line.column, text, line.colour);
 }
 
 }  // namespace varimux

@@ -15,6 +15,12 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 bool isKnownMark(char c) {
     return std::string_view(knownMarks, sizeof knownMarks).find(c) != std::string_view::npos;
 }
@@ -38,6 +44,27 @@ std::optional<LogEntry> parseLogEntry(std::string_view line) {
         ms > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     return LogEntry{static_cast<std::uint32_t>(ms), mark, line.substr(at + 4)};
+}
+
+std::string loggedText(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (text[at] != '\\' || (next != 'n' && next != 'r' && next != 'x' && next != '\\')) {
+            bytes += text[at];
+        } else if (next == 'x' && at + 3 < text.size() && hexValue(text[at + 2]) >= 0 &&
+                   hexValue(text[at + 3]) >= 0) {
+            bytes += static_cast<char>(hexValue(text[at + 2]) * 16 + hexValue(text[at + 3]));
+            at += 3;
+        } else if (next == 'x') {
+            bytes += text[at];
+        } else {
+            bytes += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+            ++at;
+        }
+    }
+    return bytes;
 }
 
 }  // namespace varimux

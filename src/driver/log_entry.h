@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varimux {
@@ -17,5 +18,9 @@ struct LogEntry {
 // no entry: a line of another program, one cut short, or the second line of a text that
 // held a line end in a log of an older Varimux.
 std::optional<LogEntry> parseLogEntry(std::string_view line);
+
+// The text an entry was written from: its forms \n, \r and \xHH read back as the bytes
+// they stand for, and a doubled backslash as one; any other backslash is itself.
+std::string loggedText(std::string_view text);
 
 }  // namespace varimux

@@ -5,6 +5,7 @@
 #include "driver/warnings.h"
 #include "platform/system_error.h"
 #include "relay/text_file.h"
+#include "rules/escaped_text.h"
 
 namespace varimux {
 
@@ -40,7 +41,7 @@ std::vector<std::string> loadAsRunAndWarn(RunSettings& settings, TranslationRule
 bool namedFileReadable(const std::string& name) {
     std::error_code failed = TextFile().open(name);
     if (!failed) return true;
-    tellUser(name + ": cannot be read (" + reasonText(failed) + ").");
+    tellUser(escaped(name) + ": cannot be read (" + reasonText(failed) + ").");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/settings_table.h"
+#include "rules/nearest_word.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -26,6 +27,17 @@ struct FileAssignment {
     const SettingPair* last;
 };
 
+std::string notASetting(const std::string& key) {
+    std::vector<std::string_view> keys;
+    for (const Setting& setting : settingsTable()) {
+        if (!setting.key.empty()) keys.push_back(setting.key);
+    }
+    const std::string_view meant = nearestWord(key, keys);
+    return quoted(escaped(key)) + " is no [Varimux] setting" +
+           (meant.empty() ? "" : std::string(" (is ").append(meant) + " meant?)") +
+           " and is ignored";
+}
+
 }  // namespace
 
 std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs,
@@ -35,8 +47,7 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
     for (const SettingPair& pair : pairs) {
         const Setting* setting = settingWithKey(pair.key);
         if (setting == nullptr) {
-            warnings.push_back(
-                {pair.line, quoted(pair.key) + " is no [Varimux] setting and is ignored"});
+            warnings.push_back({pair.line, notASetting(pair.key)});
             continue;
         }
         auto found = std::find_if(assigned.begin(), assigned.end(),
@@ -58,10 +69,11 @@ std::vector<LoadWarning> applyFileSettings(const std::vector<SettingPair>& pairs
         }
         // Said once per setting, and only when the run does something else for it.
         if (option == nullptr || assignment.setting->show(settings) == assignment.before) continue;
-        warnings.push_back({assignment.last->line,
-                            std::string(assignment.setting->key) + " := " +
-                                escaped(assignment.last->value) + " replaces " + option->spelling +
-                                (option->value.empty() ? "" : " " + option->value)});
+        warnings.push_back(
+            {assignment.last->line,
+             std::string(assignment.setting->key) + " := " + escaped(assignment.last->value) +
+                 " replaces " + option->spelling +
+                 (option->value.empty() ? "" : std::string(" ") + escaped(option->value))});
     }
     return warnings;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "process/priorities.h"
+#include "process/program_file.h"
 #include "rules/text_utils.h"
 #include "rules/value_readers.h"
 
@@ -27,8 +28,9 @@ std::string onOff(bool on) {
 std::string readTruth(bool& field, std::string_view key, const std::string& value) {
     field = parseBool(value);
     if (isKnownTruthWord(value)) return {};
-    return quoted(value) + " is no yes/no word (true, false, yes, no, on, off, 1, 0), so " +
-           std::string(key) + " counts as " + (field ? "true" : "false");
+    return quoted(escaped(value)) +
+           " is no yes/no word (true, false, yes, no, on, off, 1, 0), so " + std::string(key) +
+           " counts as " + (field ? "true" : "false");
 }
 
 // A count of milliseconds: at most nine digits, and no fewer than leastMs.
@@ -39,7 +41,7 @@ std::string readMilliseconds(std::chrono::milliseconds& field, std::string_view 
         return {};
     }
     return std::string(key) + " takes a number of milliseconds" + (leastMs > 0 ? " above 0" : "") +
-           ", not " + quoted(value) + "; the setting is ignored";
+           ", not " + quoted(escaped(value)) + "; the setting is ignored";
 }
 
 // What a Debug value other than 0 to 3 does, read as the mask it is: each of the two low
@@ -62,7 +64,7 @@ constexpr std::size_t mostTextSize = INT_MAX;
 
 std::string readTextSize(RunSettings& s, const std::string& v) {
     if (!isDecimalNumber(v) || parseWholeNumber(v) == 0) {
-        return "MaxTextSize takes a number of bytes above 0, not " + quoted(v) +
+        return "MaxTextSize takes a number of bytes above 0, not " + quoted(escaped(v)) +
                "; the setting is ignored";
     }
     unsigned long long size = 0;
@@ -71,7 +73,19 @@ std::string readTextSize(RunSettings& s, const std::string& v) {
     s.maxTextSize = fits ? static_cast<std::size_t>(size) : mostTextSize;
     if (fits) return {};
     return "MaxTextSize takes at most " + std::to_string(mostTextSize) + " bytes, not " +
-           quoted(v) + "; it counts as " + std::to_string(mostTextSize);
+           quoted(escaped(v)) + "; it counts as " + std::to_string(mostTextSize);
+}
+
+// The folder a start would choose: a program named by its path starts in its own folder,
+// one found on the search path in the current folder.
+std::string showWorkingFolder(const RunSettings& s) {
+    if (!s.workingFolder.empty()) return escaped(s.workingFolder);
+    if (trim(s.commandLine).empty()) return "(none: the folder of the server's program)";
+    const std::optional<ProgramFile> program = findProgramFile(serverCommand(s).text());
+    if (!program)
+        return "(none: the current folder, where a program found on the search path starts)";
+    return std::string("(none: the folder of the server's program, ") +
+           escaped(program->directory) + ")";
 }
 
 std::string showMilliseconds(std::chrono::milliseconds field) {
@@ -92,7 +106,7 @@ const std::array<Setting, 16> table = {{
      [](RunSettings& s, const std::string& v) {
          s.priority = v;
          if (v.empty() || resolvePriorityWord(v)) return std::string();
-         return "the priority " + quoted(v) +
+         return "the priority " + quoted(escaped(v)) +
                 " is no priority word (low, normal, high), so the server follows Varimux's "
                 "own priority";
      },
@@ -118,8 +132,8 @@ const std::array<Setting, 16> table = {{
      [](RunSettings& s, const std::string& v) {
          s.debug = parseWholeNumber(v);
          if (isDecimalNumber(v) && s.debug <= 3) return std::string();
-         std::string doubt = "Debug takes 0, 1, 2 or 3, not " + quoted(v) + "; it counts as " +
-                             std::to_string(s.debug);
+         std::string doubt = "Debug takes 0, 1, 2 or 3, not " + quoted(escaped(v)) +
+                             "; it counts as " + std::to_string(s.debug);
          if (s.debug < 0 || s.debug > 3) doubt += ", " + debugMeaning(s.debug);
          return doubt;
      },
@@ -183,14 +197,14 @@ const std::array<Setting, 16> table = {{
      },
      [](const RunSettings& s) { return escaped(s.endLineClient); }},
     {'w', "folder", "WorkingFolder", "folder", "",
-     "start the server in this folder. Default: the folder\nof its program", "",
+     "start the server in this folder. Default: the folder\nof its program, or the current "
+     "folder for a program\nfound on the search path",
+     "",
      [](RunSettings& s, const std::string& v) {
          s.workingFolder = v;
          return std::string();
      },
-     [](const RunSettings& s) {
-         return orNone(s.workingFolder, "(none: the folder of the server's program)");
-     }},
+     showWorkingFolder},
     {0, "server-stderr", "ServerStderr", "where", "",
      "where the server's standard error goes: pipe, with\n"
      "its output to the client, or own, to Varimux's own\n"
@@ -199,7 +213,7 @@ const std::array<Setting, 16> table = {{
      [](RunSettings& s, const std::string& v) {
          s.serverStderrOwn = equalsIgnoringCase(v, "own");
          if (s.serverStderrOwn || equalsIgnoringCase(v, "pipe")) return std::string();
-         return "ServerStderr takes pipe or own, not " + quoted(v) + "; it counts as pipe";
+         return "ServerStderr takes pipe or own, not " + quoted(escaped(v)) + "; it counts as pipe";
      },
      [](const RunSettings& s) { return std::string(s.serverStderrOwn ? "own" : "pipe"); }},
     {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to", readTextSize,

@@ -31,13 +31,13 @@ int answerWithoutRunning(const ArgumentScan& scan, RunSettings& settings) {
         case ArgumentsRequest::translate:
             return translateLines(settings, scan.operands);
         case ArgumentsRequest::show:
-            return showLog(scan.operands);
+            return showLog(scan.operands, scan.followLog);
         case ArgumentsRequest::usageError:
         case ArgumentsRequest::run:
             break;
     }
     tellUser(scan.problem);
-    platform::writeAll(platform::standardError(), usageText);
+    platform::writeAll(platform::standardError(), std::string(usageText) + helpPointer);
     return exitUsageError;
 }
 

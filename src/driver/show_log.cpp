@@ -1,16 +1,19 @@
 #include "driver/show_log.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "diag/debug_console.h"
 #include "diag/tell_user.h"
 #include "driver/conversation_page.h"
+#include "driver/log_lines.h"
+#include "driver/usage.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/io.h"
 #include "platform/terminal.h"
-#include "relay/text_file.h"
 
 namespace varimux {
 
@@ -19,15 +22,10 @@ namespace {
 constexpr int exitOk = 0;
 constexpr int exitUnreadable = 1;
 constexpr int exitUsageError = 2;
-constexpr const char* showUsage = "Usage: varimux --show logfile\n";
+constexpr const char* showUsage = "Usage: varimux --show [--follow] logfile\n";
 
-// A page that is not on a terminal has room for two columns of a usual line each.
-constexpr std::size_t fixedWidth = 100;
-// How much of an entry the page shows: a line of a log can be as long as the longest
-// line a side sent, and the page is read by a person.
-constexpr std::size_t keptOfLine = 4096;
-// The rest of a longer line is read past in pieces of this size.
-constexpr std::size_t skippedPiece = 65536;
+// The width of a terminal nobody asked, as programs that lay out text take it.
+constexpr std::size_t usualWidth = 80;
 // How much of the page is gathered before it is written.
 constexpr std::size_t writtenPiece = 65536;
 
@@ -64,39 +62,27 @@ class ScreenOutput final : public PageOutput {
     bool gone = false;
 };
 
-// The next line of the log without its line end, LF or CR LF whichever system wrote it,
-// with at most keptOfLine bytes kept; gives how many bytes were left out, or none at
-// the end of the file.
-std::optional<std::uint64_t> nextLine(TextFile& log, std::string& line, std::string& skipped) {
-    TextFile::Read read = log.readLine(line, keptOfLine);
-    if (read == TextFile::Read::ended) return std::nullopt;
-    std::uint64_t unshown = 0;
-    bool endsInCr = !line.empty() && line.back() == '\r';
-    while (read == TextFile::Read::cut) {
-        read = log.readLine(skipped, skippedPiece);
-        if (read == TextFile::Read::ended) break;
-        unshown += skipped.size();
-        if (!skipped.empty()) endsInCr = skipped.back() == '\r';
+// COLUMNS, as a shell sets it, wins over the terminal's own width: the page may be meant
+// for another screen, or for a pager.
+std::size_t pageWidth(std::optional<std::size_t> terminal) {
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long width = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 100000) return width;
     }
-    if (endsInCr) {
-        if (unshown > 0) {
-            --unshown;
-        } else {
-            line.pop_back();
-        }
-    }
-    return unshown;
+    return terminal && *terminal > 0 ? *terminal : usualWidth;
 }
 
 }  // namespace
 
-int showLog(const std::vector<std::string>& operands) {
+int showLog(const std::vector<std::string>& operands, bool follow,
+            std::chrono::milliseconds period) {
     if (operands.size() != 1) {
         tellUser("--show needs the one log to show.");
-        platform::writeAll(platform::standardError(), showUsage);
+        platform::writeAll(platform::standardError(), std::string(showUsage) + helpPointer);
         return exitUsageError;
     }
-    TextFile log;
+    LogLines log;
     if (std::error_code failed = log.open(operands[0])) {
         tellUser("the log " + operands[0] + " cannot be read (" + reasonText(failed) + ").");
         return exitUnreadable;
@@ -105,14 +91,19 @@ int showLog(const std::vector<std::string>& operands) {
     const std::optional<std::size_t> terminal =
         platform::terminalColumns(platform::standardOutput());
     ScreenOutput screen(terminal && !colourRefused());
-    ConversationPage page(terminal && *terminal > 0 ? *terminal : fixedWidth, screen);
+    ConversationPage page(pageWidth(terminal), screen);
     Conversation conversation;
-    std::string line, skipped;
-    while (std::optional<std::uint64_t> unshown = nextLine(log, line, skipped)) {
-        page.show(conversation.place(line), *unshown);
+    std::string line;
+    std::uint64_t unshown = 0;
+    for (;;) {
         // Nobody reads the page: the rest of the log need not be read.
-        if (screen.abandoned()) break;
+        while (!screen.abandoned() && log.next(line, unshown, !follow))
+            page.show(conversation.place(line), unshown);
+        if (!follow || screen.abandoned()) break;
+        screen.flush();
+        platform::sleepFor(period);
     }
+    if (std::optional<Exchange> ended = conversation.finish()) page.tell(*ended);
     return exitOk;
 }
 

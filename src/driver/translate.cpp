@@ -6,6 +6,7 @@
 #include "driver/rules_file.h"
 #include "driver/run_settings.h"
 #include "driver/settings_table.h"
+#include "driver/usage.h"
 #include "platform/io.h"
 #include "relay/action_table.h"
 #include "relay/line_fate.h"
@@ -100,7 +101,7 @@ int translateLines(RunSettings& settings, const std::vector<std::string>& operan
     if (operands.empty() || operands.size() > 2 ||
         (operands[0] != "client" && operands[0] != "server")) {
         tellUser("--translate needs the side the lines come from: client or server.");
-        platform::writeAll(platform::standardError(), translateUsage);
+        platform::writeAll(platform::standardError(), std::string(translateUsage) + helpPointer);
         return exitUsageError;
     }
     if (operands.size() > 1) settings.translationFile = operands[1];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diag/tell_user.h"
+#include "rules/escaped_text.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -13,7 +14,7 @@ std::vector<std::string> startupWarnings(const RunSettings& settings,
     std::stable_sort(found.begin(), found.end(),
                      [](const LoadWarning& a, const LoadWarning& b) { return a.line < b.line; });
     std::vector<std::string> warnings;
-    const std::string& file = settings.translationFile;
+    const std::string file = escaped(settings.translationFile);
     for (const LoadWarning& warning : found) {
         const std::string where =
             warning.line == 0 ? file : file + ", line " + std::to_string(warning.line);
@@ -33,7 +34,8 @@ std::vector<std::string> startupWarnings(const RunSettings& settings,
 }
 
 std::string folderRefusal(const std::string& folder, std::error_code reason) {
-    return "the working folder " + folder + " cannot be used (" + reasonText(reason) + ")";
+    return std::string("the working folder ") + escaped(folder) + " cannot be used (" +
+           reasonText(reason) + ")";
 }
 
 std::string logNotOpened(const std::string& name, std::error_code reason) {

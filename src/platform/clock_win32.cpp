@@ -8,4 +8,8 @@ std::uint32_t tickCount() {
     return ::GetTickCount();
 }
 
+void sleepFor(std::chrono::milliseconds time) {
+    ::Sleep(static_cast<DWORD>(time.count()));
+}
+
 }  // namespace varimux::platform

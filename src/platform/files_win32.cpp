@@ -8,11 +8,11 @@ namespace {
 
 // Pipes and character devices (CON, NUL, COM1) can block or never end; only files on
 // a disk are kept.
-OpenedFile openRegular(const std::string& name, DWORD access, DWORD disposition, DWORD flags) {
+OpenedFile openRegular(const std::string& name, DWORD access, DWORD share, DWORD disposition,
+                       DWORD flags) {
     OpenedFile opened;
-    opened.handle.reset(
-        fromWin32(::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL | flags, nullptr)));
+    opened.handle.reset(fromWin32(::CreateFileA(name.c_str(), access, share, nullptr, disposition,
+                                                FILE_ATTRIBUTE_NORMAL | flags, nullptr)));
     if (!opened.handle) {
         opened.error = lastError();
     } else if (::GetFileType(toWin32(opened.handle.get())) != FILE_TYPE_DISK) {
@@ -35,14 +35,18 @@ bool sameFile(const OpenedFile& a, const OpenedFile& b) {
 
 OpenedFile openForAppendShared(const std::string& name) {
     // Sharing only reading is what refuses a second writer.
-    OpenedFile opened = openRegular(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, 0);
+    OpenedFile opened =
+        openRegular(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, 0);
     // Nobody else may write while the file is open, so the end found now stays the end.
     if (opened.handle) ::SetFilePointer(toWin32(opened.handle.get()), 0, nullptr, FILE_END);
     return opened;
 }
 
+// A reader lets a writer have the file too, so a log can be read while a run writes it and
+// a run can start while its log is read.
 OpenedFile openForReading(const std::string& name) {
-    return openRegular(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+    return openRegular(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 long readFile(Handle handle, char* buffer, std::size_t capacity) {

@@ -1,9 +1,11 @@
 #include "rules/translation_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "rules/escaped_text.h"
+#include "rules/nearest_word.h"
 #include "rules/tag_words.h"
 #include "rules/text_utils.h"
 #include "rules/value_readers.h"
@@ -56,9 +58,15 @@ void TranslationLoader::readStrippedLine(std::string_view line) {
     }
     const std::size_t separator = line.find(":=");
     if (line.front() == '[' && line.back() == ']' && separator == std::string_view::npos) {
-        warn(quoted(line) +
-             " is no section header (those are [Client2Server], [Server2Client], "
-             "[Client2Client], [Server2Server] and [Varimux]), so " +
+        std::array<std::string_view, headers.size()> names;
+        std::transform(headers.begin(), headers.end(), names.begin(),
+                       [](const auto& header) { return header.first; });
+        const std::string_view meant = nearestWord(line, names);
+        warn(quoted(escaped(line)) + " is no section header (" +
+             (meant.empty() ? std::string("those are [Client2Server], [Server2Client], "
+                                          "[Client2Client], [Server2Server] and [Varimux]")
+                            : std::string("is ").append(meant) + " meant?") +
+             "), so " +
              (section == Section::none ? "the lines after it are ignored"
                                        : "the lines after it join the section above"));
         outsideToldOf = true;
@@ -78,7 +86,7 @@ void TranslationLoader::readStrippedLine(std::string_view line) {
     const std::string key = trim(separator == 0 ? line : line.substr(0, separator - 1));
     if (separator != 0 && line[separator - 1] != ' ' && line[separator - 1] != '\t') {
         warn("no blank stands before ':=', so its last character is lost and the key reads " +
-             quoted(key) + (key.empty() ? ", which is ignored" : ""));
+             quoted(escaped(key)) + (key.empty() ? ", which is ignored" : ""));
     }
     DecodedValue value = decodeValue(trim(line.substr(separator + 2)));
     if (value.endedAtNul) {

@@ -44,7 +44,7 @@ TEST(OptionsStreams, AMissingValueIsAUsageErrorOnStandardError) {
         Answer answer = runApart(std::string("-c ") + option);
         EXPECT_EQ(answer.out, "") << option;
         EXPECT_EQ(answer.err, "varimux: the option " + std::string(option) + " needs a value.\n" +
-                                  varimux::usageText);
+                                  varimux::usageText + varimux::helpPointer);
         EXPECT_EQ(answer.code, 2);
     }
 }
@@ -56,7 +56,8 @@ TEST(OptionsStreams, AnUnknownOptionIsAUsageError) {
         Answer answer = runApart(option + " -- " + testServerCommand("lines started"));
         EXPECT_EQ(answer.out, "") << option;
         const std::string name = option == "-cq" ? "-q" : option.substr(0, option.find('='));
-        EXPECT_EQ(answer.err, "varimux: unknown option " + name + ".\n" + varimux::usageText);
+        EXPECT_EQ(answer.err, "varimux: unknown option " + name + ".\n" + varimux::usageText +
+                                  varimux::helpPointer);
         EXPECT_EQ(answer.code, 2);
     }
 }

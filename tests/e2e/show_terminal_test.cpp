@@ -33,6 +33,7 @@ std::string shownOnTerminal(const std::string& log, unsigned short columns, bool
         ::close(terminal);
         ::close(master);
         noColour ? ::setenv("NO_COLOR", "1", 1) : ::unsetenv("NO_COLOR");
+        ::unsetenv("COLUMNS");
         ::execl(VARIMUX_BINARY, VARIMUX_BINARY, "--show", name.c_str(), nullptr);
         ::_exit(127);
     }
@@ -64,22 +65,22 @@ std::string coloured(const std::string& colour, const std::string& text) {
     return colour + text + reset;
 }
 
-// The page takes the terminal's width, 60 columns here (columns of 18), and the debug
-// console's colours, which NO_COLOR leaves out.
+// The page takes the terminal's width, 60 columns here (columns of 18), where COLUMNS does
+// not say another, and the debug console's colours, which NO_COLOR leaves out.
 TEST(ShowLog, OnATerminalTakesItsWidthAndColours) {
     const std::string heading = "     time   answer  client             | server\n";
     EXPECT_EQ(shownOnTerminal(log, 60, false),
               heading + "    0.000           " + coloured(green, "- Starting server: srv") + "\n" +
                   "    0.004                              | " + coloured(red, "< ready") + "\n" +
-                  "    0.010   +0.006  " + coloured(blue, "> a line longer th") + " |\n" +
-                  "                      " + coloured(blue, "an its column") + "    |\n" +
+                  "    0.010   +0.006  " + coloured(blue, "> a line longer") + "    |\n" +
+                  "                      " + coloured(blue, "than its column") + "  |\n" +
                   "    0.010           " + coloured(yellow, "= hello") + "            |\n");
     EXPECT_EQ(shownOnTerminal(log, 60, true),
               heading +
                   "    0.000           - Starting server: srv\n"
                   "    0.004                              | < ready\n"
-                  "    0.010   +0.006  > a line longer th |\n"
-                  "                      an its column    |\n"
+                  "    0.010   +0.006  > a line longer    |\n"
+                  "                      than its column  |\n"
                   "    0.010           = hello            |\n");
 }
 

@@ -80,7 +80,9 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
 #else
     const std::string engine = "; keys found by the automaton";
 #endif
-    const auto summary = [&engine](const std::string& client2Client) {
+    const std::string program = testServerProgram();
+    const std::string programFolder = program.substr(0, program.find_last_of("/\\") + 1);
+    const auto summary = [&engine, &programFolder](const std::string& client2Client) {
         return "[Client2Server]: 2 rules, 1 with string tags" + engine +
                "\n"
                "[Server2Client]: 0 rules, 0 with string tags\n"
@@ -100,7 +102,9 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "  PromptPause := 50 ms\n"
                "  EndLineServer := \\r\\n\n"
                "  EndLineClient := \\n\n"
-               "  WorkingFolder := (none: the folder of the server's program)\n"
+               "  WorkingFolder := (none: the folder of the server's program, " +
+               asTranslationValue(programFolder) +
+               ")\n"
                "  ServerStderr := pipe\n"
                "  MaxTextSize := 4096\n"
                "  CommandLine := " +
@@ -121,9 +125,8 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
     for (const Case& c :
          {Case{rules, "--check", "", "Translation file: Varimux.ini\n" + summary("1 rule"), 0},
           Case{rules + "[Client2Sever]\nhello:=salut\n", "--check other.ini",
-               "varimux: other.ini, line 12: '[Client2Sever]' is no section header (those are "
-               "[Client2Server], [Server2Client], [Client2Client], [Server2Server] and "
-               "[Varimux]), so the lines after it join the section above.\n"
+               "varimux: other.ini, line 12: '[Client2Sever]' is no section header (is "
+               "[Client2Server] meant?), so the lines after it join the section above.\n"
                "varimux: other.ini, line 13: no blank stands before ':=', so its last "
                "character is lost and the key reads 'hell'.\n",
                "Translation file: other.ini\n" +

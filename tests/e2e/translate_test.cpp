@@ -126,7 +126,8 @@ void PrintTo(const ReportCase& c, std::ostream* out) {
 
 const std::string usageError =
     "varimux: --translate needs the side the lines come from: client or server.\n"
-    "Usage: varimux --translate client|server [file]\n";
+    "Usage: varimux --translate client|server [file]\n"
+    "See varimux --help for every option.\n";
 
 const ReportCase reportCases[] = {
     // Lines that no rule, answer or action can touch are reported one by one too, not

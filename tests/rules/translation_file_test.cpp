@@ -217,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "[Server2Client], [Client2Client], [Server2Server] and [Varimux]), so "
                       "the lines after it are ignored"},
                      {3,
-                      "'[Cleint2Server]' is no section header (those are [Client2Server], "
-                      "[Server2Client], [Client2Client], [Server2Server] and [Varimux]), so "
+                      "'[Cleint2Server]' is no section header (is [Client2Server] meant?), so "
                       "the lines after it join the section above"}}},
         WarningCase{"NoSeparator",
                     "outside\n[Server2Client]\nhello bonjour\n[Varimux]\nDebug 1\n",

@@ -1,5 +1,8 @@
 #include "test_platform.h"
 
+#include <cstdlib>
+#include <string>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -29,6 +32,11 @@ int runAsJob(char**) {
     return 127;
 }
 
+void setEnvironment(const char* name, const char* value) {
+    // The C runtime copies the text and passes it on to the system's environment block.
+    ::_putenv((std::string(name) + "=" + value).c_str());
+}
+
 #else
 
 int runAsJob(char** words) {
@@ -42,6 +50,10 @@ bool runningUnderWine() {
 }
 
 void useBinaryStandardStreams() {}
+
+void setEnvironment(const char* name, const char* value) {
+    ::setenv(name, value, 1);
+}
 
 #endif
 

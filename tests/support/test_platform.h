@@ -15,4 +15,7 @@ void useBinaryStandardStreams();
 // (with the status a shell gives then). POSIX only.
 int runAsJob(char** words);
 
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void setEnvironment(const char* name, const char* value);
+
 }  // namespace varimux::testing
