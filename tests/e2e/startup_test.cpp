@@ -105,6 +105,7 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                "  EndLineClient := \\n\n"
                "  WorkingFolder := (none: the folder of the server's program)\n"
                "  ServerStderr := pipe\n"
+               "  Pty := off\n"
                "  MaxTextSize := 4096\n"
                "  CommandLine := " +
                asTranslationValue(testServerCommand()) + "\n";
