@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/handle.h"
 #include "platform/process.h"
 #include "varimux_session.h"
 
@@ -142,6 +150,68 @@ TEST(Pty, ARestartedServerGetsATerminalOfItsOwnToo) {
     }
     // The first server ended by its end of input, as the second did.
     EXPECT_EQ(ends, (Entries{"Server ended: exit status 0", "Server ended: exit status 0"}));
+}
+
+// Reads what Varimux shows on its terminal until it holds text or the deadline passes.
+bool showsBefore(int terminal, std::string& screen, const std::string& text,
+                 std::chrono::steady_clock::time_point deadline) {
+    while (screen.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd watched{terminal, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        screen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+// Started from a terminal, Varimux gives the server's terminal its own size, and each
+// change of it: the server is asked its size line by line until the change shows.
+TEST(Pty, TheServersTerminalHasTheSizeOfVarimuxsOwnAndFollowsIt) {
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(VARIMUX_BINARY, VARIMUX_BINARY, "--pty", "sh", "-c",
+                "while read x; do stty size; done", nullptr);
+        ::_exit(127);
+    }
+    varimux::platform::OwnedHandle terminal(master);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string screen;
+    ASSERT_EQ(::write(master, "x\n", 2), 2);
+    EXPECT_TRUE(showsBefore(master, screen, "30 100\r\n", deadline)) << screen;
+    size.ws_row = 40;
+    size.ws_col = 120;
+    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
+    bool followed = false;
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(::write(master, "x\n", 2), 2);
+        followed = showsBefore(master, screen, "40 120\r\n",
+                               std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(followed) << screen;
+    // The terminal's end of file ends Varimux's input, and so the server's and the run.
+    ASSERT_EQ(::write(master, "\x04", 1), 1);
+    showsBefore(master, screen, "never shown", deadline);  // until the terminal closes
+    // It closes as Varimux exits, a moment before Varimux can be waited for.
+    int status = -1;
+    bool ended = false;
+    while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
 }
 
 }  // namespace
