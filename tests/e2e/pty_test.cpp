@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "busy_loops.h"
 #include "platform/handle.h"
 #include "platform/process.h"
 #include "varimux_session.h"
@@ -77,6 +78,23 @@ TEST(Pty, TheEndOfInputReachesTheServerAndItsStatusTheRun) {
                                          folder);
     EXPECT_EQ(failed.output, "one\ntwo\nend\n") << failed.errors;
     EXPECT_EQ(failed.status, 7);
+}
+
+// The end of input comes in its place among the bytes, so it reaches a server whether it
+// is reading, busy, or not yet started when the end comes.
+TEST(Pty, TheEndOfInputIsNeverLostBesideBusyLoops) {
+    varimux::testing::BusyLoops load;
+    ScratchFolder folder;
+    for (int run = 0; run < 30; ++run) {
+        const SessionEnd counted =
+            runSession({.options = "--pty",
+                        .words = {"sh", "-c", run % 2 == 0 ? "wc -l" : "sleep 0.01; wc -l"},
+                        .input = "a\nb\nc\n",
+                        .closesInput = true},
+                       folder);
+        ASSERT_EQ(counted.output, "3\n") << "run " << run << ": " << counted.errors;
+        ASSERT_EQ(counted.status, 0);
+    }
 }
 
 // Where two texts part, for a failure that need not print a long line.
