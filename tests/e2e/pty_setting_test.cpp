@@ -22,6 +22,18 @@ TEST(PtySetting, CheckShowsItFromTheOptionOrTheFile) {
     }
 }
 
+TEST(PtySetting, TranslateTellsItBesideTheDecisions) {
+    const SessionEnd end = runSession({.options = "--translate --pty client rules.ini",
+                                       .input = "hello\n",
+                                       .closesInput = true,
+                                       .files = {{"rules.ini", "[Client2Server]\nhello := hi\n"}}});
+    EXPECT_EQ(end.errors,
+              "varimux: the server would run on a terminal of its own (Pty := on); the lines are "
+              "decided as on pipes.\n");
+    EXPECT_NE(end.output.find("to server: hi\n"), std::string::npos) << end.output;
+    EXPECT_EQ(end.status, 0);
+}
+
 TEST(PtySetting, ASystemWithoutATerminalToGiveRefusesIt) {
     if (varimux::platform::pseudoTerminalsAvailable) GTEST_SKIP() << "terminals can be had here";
     const SessionEnd end =
