@@ -108,11 +108,11 @@ struct SpawnPlan {
     posix_spawn_file_actions_t actions;
 };
 
-// A session of its own, so no controlling terminal: a server that opens /dev/tty gets an
-// error instead of being stopped for reading a terminal that is not its own, and the
-// terminal's Ctrl+C and Ctrl+Z reach Varimux alone, which passes them on with killpg (the
-// session's process group has the child's id). Every signal at its default and none
-// blocked, whatever Varimux has set for its own.
+// A session of its own, so no controlling terminal but one made for it: a server that
+// opens /dev/tty gets an error instead of being stopped for reading a terminal that is
+// not its own, and the terminal's Ctrl+C and Ctrl+Z reach Varimux alone, which passes
+// them on with killpg (the session's process group has the child's id). Every signal at
+// its default and none blocked, whatever Varimux has set for its own.
 std::error_code setAttributes(posix_spawnattr_t& attributes) {
     sigset_t none, all;
     sigemptyset(&none);
