@@ -1,5 +1,8 @@
 #include "diag/tell_user.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/io.h"
 #include "platform/system_error.h"
 #include "rules/text_utils.h"
@@ -7,7 +10,19 @@
 namespace varimux {
 
 void tellUser(std::string_view sentence) {
-    std::string told = "varimux: ";
+    constexpr std::string_view prefix = "varimux: ";
+    // Put together on the stack where it fits, so a run short of memory can still say why.
+    std::array<char, 1024> room;
+    if (prefix.size() + sentence.size() < room.size()) {
+        char* end = std::copy(prefix.begin(), prefix.end(), room.data());
+        end = std::copy(sentence.begin(), sentence.end(), end);
+        *end++ = '\n';
+        platform::writeAll(
+            platform::standardError(),
+            std::string_view(room.data(), static_cast<std::size_t>(end - room.data())));
+        return;
+    }
+    std::string told(prefix);
     told.append(sentence).push_back('\n');
     platform::writeAll(platform::standardError(), told);
 }

@@ -69,6 +69,7 @@ ProgramEnd runVarimux(const std::vector<std::string>& arguments) {
 
     server.setWorkingFolder(settings.workingFolder);
     server.setOwnStandardError(settings.serverStderrOwn);
+    server.setOwnTerminal(settings.pty);
     const ServerStart started = startServer(server, serverCommand(settings), log,
                                             {true, settings.debug != 0 ? &console : nullptr});
     if (!started) {

@@ -44,6 +44,8 @@ struct RunSettings {
     // True: the server's standard error is Varimux's own; false: it joins the server's
     // output, and its lines reach the client.
     bool serverStderrOwn = false;
+    // True: the server runs on a terminal of its own instead of the pipes.
+    bool pty = false;
     // The words after the options, as they were given; empty when the file's
     // CommandLine replaced them.
     std::vector<std::string> commandWords;

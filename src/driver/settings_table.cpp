@@ -92,7 +92,7 @@ std::string showMilliseconds(std::chrono::milliseconds field) {
     return std::to_string(field.count()) + " ms";
 }
 
-const std::array<Setting, 16> table = {{
+const std::array<Setting, 17> table = {{
     {'t', "rules", "", "file", "", "the translation file. Default: Varimux.ini", "",
      [](RunSettings& s, const std::string& v) {
          s.translationFile = v;
@@ -216,6 +216,13 @@ const std::array<Setting, 16> table = {{
          return "ServerStderr takes pipe or own, not " + quoted(escaped(v)) + "; it counts as pipe";
      },
      [](const RunSettings& s) { return std::string(s.serverStderrOwn ? "own" : "pipe"); }},
+    {0, "pty", "Pty", "", "on",
+     "run the server on a terminal of its own, for a server\n"
+     "that answers line by line only on a terminal; its\n"
+     "standard error joins its output unless it is own",
+     "on or off: as --pty",
+     [](RunSettings& s, const std::string& v) { return readTruth(s.pty, "Pty", v); },
+     [](const RunSettings& s) { return onOff(s.pty); }},
     {0, "", "MaxTextSize", "", "", "", "the most bytes a translated line may grow to", readTextSize,
      [](const RunSettings& s) { return std::to_string(s.maxTextSize); }},
     {0, "", "CommandLine", "", "", "", "the server's command line, in place of the arguments'",

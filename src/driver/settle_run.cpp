@@ -10,6 +10,7 @@
 #include "driver/warnings.h"
 #include "platform/io.h"
 #include "platform/process.h"
+#include "platform/pseudo_terminal.h"
 
 namespace varimux {
 
@@ -17,6 +18,11 @@ namespace {
 
 constexpr int exitOk = 0;
 constexpr int exitUsageError = 2;
+
+constexpr const char* ptyRefusal =
+    "--pty cannot be had on this system: it has no terminal that passes a server's bytes "
+    "unchanged (its pseudo console redraws the output as a screen and reads the input as "
+    "keys), so no server is started.";
 
 int answerWithoutRunning(const ArgumentScan& scan, RunSettings& settings) {
     switch (scan.request) {
@@ -57,6 +63,10 @@ std::optional<int> settleRun(const std::vector<std::string>& arguments, RunSetti
     // somewhere else.
     if (std::error_code problem = platform::folderProblem(settings.workingFolder)) {
         tellUser(folderRefusal(settings.workingFolder, problem) + ", so no server is started.");
+        return exitUsageError;
+    }
+    if (settings.pty && !platform::pseudoTerminalsAvailable) {
+        tellUser(ptyRefusal);
         return exitUsageError;
     }
     return std::nullopt;

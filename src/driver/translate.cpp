@@ -110,6 +110,13 @@ int translateLines(RunSettings& settings, const std::vector<std::string>& operan
     const bool fromClient = operands[0] == "client";
     TranslationRules rules;
     loadAsRunAndWarn(settings, rules, false);
+    // What a run's server sends may differ on a terminal (a REPL echoes), though no
+    // decision does.
+    if (settings.pty) {
+        tellUser(
+            "the server would run on a terminal of its own (Pty := on); the lines are "
+            "decided as on pipes.");
+    }
 
     // The lines are decided as a run decides them; nothing but the report is written.
     const RelaySettings relay = relaySettings(settings);

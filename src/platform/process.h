@@ -11,6 +11,7 @@
 #include "platform/child_process.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
+#include "platform/pseudo_terminal.h"
 
 namespace varimux::platform {
 
@@ -25,6 +26,9 @@ struct SpawnedChild {
     // The system's reason when it would not give the child its priorities; the child
     // runs all the same.
     std::error_code priorityRefused;
+    // The child's terminal, when it runs on one of its own: its output and stdinWrite are
+    // that terminal's, whose writes go through it (ServerTerminal::writeInput).
+    std::shared_ptr<ServerTerminal> terminal;
 };
 
 struct SpawnRequest {
@@ -40,11 +44,15 @@ struct SpawnRequest {
     // True: the child writes its diagnostics where Varimux writes its own, apart from the
     // lines it sends; false: into the pipe of its output, among them.
     bool ownStandardError = false;
+    // True: the child runs on a terminal of its own, as the leader of its session, with
+    // the terminal in place of the pipes (where pseudoTerminalsAvailable).
+    bool ownTerminal = false;
 };
 
 // Starts the child without a console or terminal (in a session of its own on POSIX, a
 // process group of its own on Windows), with pipes on its standard handles (or Varimux's
-// standard error on its own, when asked) and nothing else of Varimux's inherited.
+// standard error on its own, when asked) or the terminal it asked for, and nothing else
+// of Varimux's inherited.
 SpawnedChild spawnChild(const SpawnRequest& request);
 
 // True where a program gets its command line as one text that it splits itself, and the

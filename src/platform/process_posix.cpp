@@ -19,6 +19,7 @@
 #include "platform/io.h"
 #include "platform/non_blocking_posix.h"
 #include "platform/process.h"
+#include "platform/pseudo_terminal_posix.h"
 #include "platform/system_error.h"
 
 namespace varimux::platform {
@@ -107,11 +108,11 @@ struct SpawnPlan {
     posix_spawn_file_actions_t actions;
 };
 
-// A session of its own, so no controlling terminal: a server that opens /dev/tty gets an
-// error instead of being stopped for reading a terminal that is not its own, and the
-// terminal's Ctrl+C and Ctrl+Z reach Varimux alone, which passes them on with killpg (the
-// session's process group has the child's id). Every signal at its default and none
-// blocked, whatever Varimux has set for its own.
+// A session of its own, so no controlling terminal but one made for it: a server that
+// opens /dev/tty gets an error instead of being stopped for reading a terminal that is
+// not its own, and the terminal's Ctrl+C and Ctrl+Z reach Varimux alone, which passes
+// them on with killpg (the session's process group has the child's id). Every signal at
+// its default and none blocked, whatever Varimux has set for its own.
 std::error_code setAttributes(posix_spawnattr_t& attributes) {
     sigset_t none, all;
     sigemptyset(&none);
@@ -128,10 +129,18 @@ struct ChildFiles {
     int output;
     int error;
     const char* directory;  // null: Varimux's own
+    // A terminal the child opens as its standard input and its controlling terminal,
+    // which the first terminal a session's leader opens becomes; null: none.
+    const char* terminal = nullptr;
 };
 
 std::error_code setFileActions(posix_spawn_file_actions_t& actions, const ChildFiles& files) {
-    int failed = ::posix_spawn_file_actions_adddup2(&actions, files.input, STDIN_FILENO);
+    int failed = 0;
+    if (files.terminal != nullptr)
+        failed =
+            ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, files.terminal, O_RDWR, 0);
+    if (failed == 0)
+        failed = ::posix_spawn_file_actions_adddup2(&actions, files.input, STDIN_FILENO);
     if (failed == 0)
         failed = ::posix_spawn_file_actions_adddup2(&actions, files.output, STDOUT_FILENO);
     // Varimux's own standard error is already the child's.
@@ -208,7 +217,29 @@ std::error_code programRefusal(const std::string& name) {
     return reason;
 }
 
-SpawnedChild spawnChild(const SpawnRequest& request) {
+namespace {
+
+// Starts the program on the files; its id, and the child's priorities.
+void startOn(const SpawnRequest& request, ChildFiles files, pid_t& pid, SpawnedChild& child) {
+    files.directory = request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
+    SpawnPlan plan;
+    child.error = setAttributes(plan.attributes);
+    if (!child.error) child.error = setFileActions(plan.actions, files);
+    if (child.error) return;
+    child.error = spawn(pid, request.program.c_str(), request.arguments, plan);
+    if (child.error == std::errc::executable_format_error &&
+        isScriptWithoutInterpreterLine(request.program)) {
+        child.error =
+            spawn(pid, shellProgram, shellWords(request.program, request.arguments), plan);
+    }
+    if (child.error) return;
+    // Given from here, once the child runs: for that moment it has Varimux's priority.
+    // The main thread's id is the process's.
+    child.priorityRefused =
+        setThreadPriority(static_cast<Handle>(pid), request.priorityClass, request.threadPriority);
+}
+
+SpawnedChild spawnOnPipes(const SpawnRequest& request, pid_t& pid) {
     SpawnedChild child;
     Pipe toChild, fromChild;
     for (Pipe* pipe : {&toChild, &fromChild}) {
@@ -228,32 +259,42 @@ SpawnedChild spawnChild(const SpawnRequest& request) {
     child.error = child.stdinWrite->open();
     if (child.error) return child;
     const int output = static_cast<int>(fromChild.writeEnd.get());
-    SpawnPlan plan;
-    child.error = setAttributes(plan.attributes);
-    if (!child.error) {
-        child.error = setFileActions(
-            plan.actions,
+    startOn(request,
             {.input = input,
              .output = output,
              .error = request.ownStandardError ? STDERR_FILENO : output,
-             .directory =
-                 request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str()});
-    }
+             .directory = nullptr},
+            pid, child);
+    if (!child.error) child.stdoutRead = std::move(fromChild.readEnd);
+    return child;
+}
+
+SpawnedChild spawnOnTerminal(const SpawnRequest& request, pid_t& pid) {
+    SpawnedChild child;
+    OpenedTerminal opened = openServerTerminal();
+    child.error = opened.error;
     if (child.error) return child;
+    child.stdinWrite = std::move(opened.input);
+    startOn(request,
+            {.input = STDIN_FILENO,
+             .output = STDIN_FILENO,
+             .error = request.ownStandardError ? STDERR_FILENO : STDIN_FILENO,
+             .directory = nullptr,
+             .terminal = opened.deviceName.c_str()},
+            pid, child);
+    if (child.error) return child;
+    child.stdoutRead = std::move(opened.output);
+    child.terminal = std::move(opened.terminal);
+    return child;
+}
+
+}  // namespace
+
+SpawnedChild spawnChild(const SpawnRequest& request) {
     pid_t pid = 0;
-    child.error = spawn(pid, request.program.c_str(), request.arguments, plan);
-    if (child.error == std::errc::executable_format_error &&
-        isScriptWithoutInterpreterLine(request.program)) {
-        child.error =
-            spawn(pid, shellProgram, shellWords(request.program, request.arguments), plan);
-    }
-    if (child.error) return child;
-    // Given from here, once the child runs: for that moment it has Varimux's priority.
-    // The main thread's id is the process's.
-    child.priorityRefused =
-        setThreadPriority(static_cast<Handle>(pid), request.priorityClass, request.threadPriority);
-    child.process.id.value = static_cast<std::uint32_t>(pid);
-    child.stdoutRead = std::move(fromChild.readEnd);
+    SpawnedChild child =
+        request.ownTerminal ? spawnOnTerminal(request, pid) : spawnOnPipes(request, pid);
+    if (!child.error) child.process.id.value = static_cast<std::uint32_t>(pid);
     return child;
 }
 

@@ -47,6 +47,11 @@ void ServerProcess::setOwnStandardError(bool own) {
     ownStandardError = own;
 }
 
+void ServerProcess::setOwnTerminal(bool own) {
+    std::lock_guard<std::mutex> hold(lifecycle);
+    ownTerminal = own;
+}
+
 ServerStart ServerProcess::start(const ServerCommand& command) {
     std::lock_guard<std::mutex> hold(lifecycle);
     CommandStart start = commandStart(command, findProgramFile(command.text()), workingFolder);
@@ -54,18 +59,21 @@ ServerStart ServerProcess::start(const ServerCommand& command) {
     start.request.priorityClass = serverPriorityClass;
     start.request.threadPriority = serverThreadPriority;
     start.request.ownStandardError = ownStandardError;
+    start.request.ownTerminal = ownTerminal;
     platform::SpawnedChild spawned = platform::spawnChild(start.request);
     if (spawned.error) return {0, spawned.error, {}};
     const ServerStart started{spawned.process.processId().value, {}, spawned.priorityRefused};
     {
         std::lock_guard<std::mutex> holdChild(childLock);
         child = std::move(spawned.process);
+        terminal = spawned.terminal;
     }
     lastProcessId = started.processId;
     output = std::move(spawned.stdoutRead);
     std::shared_ptr<platform::CancellableWrite> newInput = std::move(spawned.stdinWrite);
     std::lock_guard<std::mutex> holdInput(inputLock);
     input = std::move(newInput);
+    inputTerminal = std::move(spawned.terminal);
     return started;
 }
 
@@ -73,7 +81,10 @@ void ServerProcess::closeInput() {
     std::lock_guard<std::mutex> hold(inputLock);
     // A write blocked on a server that reads nothing would keep the pipe open.
     if (input) input->cancel();
+    // A terminal stays open for the output: its end of file stands for the closing.
+    if (inputTerminal) inputTerminal->endInput();
     input.reset();
+    inputTerminal.reset();
 }
 
 std::optional<ServerEnd> ServerProcess::waitForEnd(std::chrono::milliseconds grace) {
@@ -125,6 +136,7 @@ void ServerProcess::release() {
 void ServerProcess::forget() {
     std::lock_guard<std::mutex> holdChild(childLock);
     child.release();
+    terminal.reset();
     output.reset();
 }
 
@@ -138,7 +150,9 @@ void ServerProcess::terminateNow() const {
 bool ServerProcess::passControlSignal(platform::ControlType type) const {
     std::lock_guard<std::mutex> hold(childLock);
     if (!child) return false;
-    child.sendControlSignal(type);
+    // A server on its own terminal gets Ctrl+C as the terminal gives it: where its
+    // foreground job is.
+    if (!terminal || !terminal->passInterrupt(type)) child.sendControlSignal(type);
     return true;
 }
 
@@ -168,10 +182,13 @@ bool ServerProcess::inputOpen() const {
 
 bool ServerProcess::writeInput(std::string_view bytes) const {
     std::shared_ptr<platform::CancellableWrite> current;
+    std::shared_ptr<platform::ServerTerminal> currentTerminal;
     {
         std::lock_guard<std::mutex> hold(inputLock);
         current = input;
+        currentTerminal = inputTerminal;
     }
+    if (currentTerminal) return currentTerminal->writeInput(bytes);
     return current && current->writeAll(bytes);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/child_process.h"
 #include "platform/handle.h"
 #include "platform/priority.h"
+#include "platform/pseudo_terminal.h"
 #include "process/command_line.h"
 
 namespace varimux {
@@ -59,6 +60,8 @@ class ServerProcess {
     // True: later starts give the server Varimux's own standard error; false: its errors
     // join its output.
     void setOwnStandardError(bool own);
+    // True: later starts run the server on a terminal of its own instead of the pipes.
+    void setOwnTerminal(bool own);
     ServerStart start(const ServerCommand& command);
 
     // A stop, in its steps: the end of input, the grace, then the group ended or the
@@ -107,15 +110,18 @@ class ServerProcess {
     std::mutex lifecycle;  // a start and a stop's steps, and the priorities, one at a time
     std::string workingFolder;
     bool ownStandardError = false;
+    bool ownTerminal = false;
     // Held only for a moment, so a signal need not wait for a stop's whole grace.
     mutable std::mutex childLock;
     platform::ChildProcess child;
+    std::shared_ptr<platform::ServerTerminal> terminal;  // the child's, when it has one
     std::atomic<std::uint32_t> lastProcessId{0};
     platform::OwnedHandle output;
     // Shared, so a write under way while the input closes keeps its pipe alive; the lock
     // is held only to take or swap the pointer, never during a write.
     mutable std::mutex inputLock;
     std::shared_ptr<platform::CancellableWrite> input;
+    std::shared_ptr<platform::ServerTerminal> inputTerminal;  // the terminal input goes through
     std::atomic<platform::PriorityClass> serverPriorityClass;
     std::atomic<int> serverThreadPriority;
 };

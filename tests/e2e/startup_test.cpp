@@ -106,6 +106,7 @@ TEST(Startup, CheckTellsTheWarningsAndWhatTheFileSetsUp) {
                asTranslationValue(programFolder) +
                ")\n"
                "  ServerStderr := pipe\n"
+               "  Pty := off\n"
                "  MaxTextSize := 4096\n"
                "  CommandLine := " +
                asTranslationValue(testServerCommand()) + "\n";

@@ -107,6 +107,12 @@ std::string VarimuxSession::waitForOutput(const std::string& expected) {
         [&](const std::string& output) { return output.size() >= expected.size(); }, patience);
 }
 
+std::string VarimuxSession::waitForOutputHolding(const std::string& part) {
+    return client.waitForOutput(
+        [&](const std::string& output) { return output.find(part) != std::string::npos; },
+        patience);
+}
+
 std::string VarimuxSession::finish() {
     int ended = client.finish(exitPatience);
     if (ended >= 0) code = ended;

@@ -58,6 +58,8 @@ class VarimuxSession {
     // Waits until the client's side has received at least expected's length and
     // returns what arrived; generous timeouts only keep a broken run from hanging.
     std::string waitForOutput(const std::string& expected);
+    // The same until the output holds part somewhere.
+    std::string waitForOutputHolding(const std::string& part);
     // Waits until Varimux ends; returns everything it wrote to its standard output.
     std::string finish();
     // What Varimux wrote to its standard error so far.
