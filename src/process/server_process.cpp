@@ -162,13 +162,13 @@ platform::OwnedHandle ServerProcess::takeOutput() {
     return std::move(output);
 }
 
-bool ServerProcess::writeInput(std::string_view bytes) const {
+bool ServerProcess::writeInput(std::string_view first, std::string_view second) const {
     std::shared_ptr<platform::CancellableWrite> current;
     {
         std::lock_guard<std::mutex> hold(inputLock);
         current = input;
     }
-    return current && current->writeAll(bytes);
+    return current && current->writeAll(first, second);
 }
 
 }  // namespace varimux
