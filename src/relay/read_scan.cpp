@@ -1,10 +1,10 @@
 #include "relay/read_scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
+#include "rules/byte_search.h"
 #include "rules/key_lines.h"
 #include "rules/key_scanner.h"
 
@@ -24,12 +24,12 @@ bool markKeyLines(const TranslationTable& table, std::string_view read,
     return true;
 }
 
-// Marks each line that holds the byte.
-void markLinesHolding(std::string_view read, char byte, std::vector<std::size_t>& lineEnds) {
+// Marks each line that loses bytes when cut: one that holds a CR or a NUL.
+void markChangedLines(std::string_view read, std::vector<std::size_t>& lineEnds) {
     for (std::size_t at = 0; at < read.size();) {
-        const void* found = std::memchr(read.data() + at, byte, read.size() - at);
-        if (found == nullptr) return;
-        const std::size_t lineEnd = lineEndAt(read, static_cast<const char*>(found) - read.data());
+        const std::size_t found = findEitherByte(read.substr(at), '\r', '\0');
+        if (found == npos) return;
+        const std::size_t lineEnd = lineEndAt(read, at + found);
         lineEnds.push_back(lineEnd);
         at = lineEnd + 1;
     }
@@ -54,10 +54,7 @@ void ReadScan::begin(const TranslationTable& rules, const TranslationTable& answ
     ruleCursor = answerCursor = markCursor = 0;
     everyLineRules = !markKeyLines(rules, read, ruleLines);
     everyLineAnswers = !markKeyLines(answers, read, answerLines);
-    markLinesHolding(read, '\r', changedLines);
-    const std::size_t withCr = changedLines.size();
-    markLinesHolding(read, '\0', changedLines);
-    std::inplace_merge(changedLines.begin(), changedLines.begin() + withCr, changedLines.end());
+    markChangedLines(read, changedLines);
     anyMark.clear();
     std::merge(ruleLines.begin(), ruleLines.end(), answerLines.begin(), answerLines.end(),
                std::back_inserter(anyMark));
@@ -76,8 +73,8 @@ std::size_t ReadScan::plainLinesFrom(std::size_t at) const {
         ++markCursor;
     // The run stops at the LF before the first marked line, or at the last LF.
     const std::size_t stop = markCursor < anyMark.size() ? anyMark[markCursor] : read.size();
-    const std::size_t lastLf = stop == 0 ? npos : read.rfind('\n', stop - 1);
-    return lastLf == npos || lastLf < at ? 0 : lastLf + 1 - at;
+    const std::size_t lastLf = stop <= at ? npos : findLastByte(read.substr(at, stop - at), '\n');
+    return lastLf == npos ? 0 : lastLf + 1;
 }
 
 bool ReadScan::marked(const std::vector<std::size_t>& lineEnds, std::size_t& cursor,
