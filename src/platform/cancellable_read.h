@@ -63,9 +63,12 @@ class CancellableRead {
     WakePipe wake;
     int modeKnownFor = -1;
     Mode mode = Mode::waitFirst;
-    // The last read filled the buffer, so more is most likely waiting: the next one is
-    // tried before a wait. One that emptied the pipe waits first, as a wait it would come
-    // to anyway costs one call where a read that finds nothing costs two.
+    // While the side writes faster than it is read, bytes wait at every read: a read tried
+    // at once is one call where a wait and its read are two. That shows in a read tried
+    // first that found bytes, or one that took half a buffer after its wait. A read tried
+    // first that found nothing costs three calls with the wait and the read after it, as
+    // every read of a side that sends a line at a time (a round trip) would: from then on
+    // reads wait first.
     bool moreWaiting = true;
 #endif
 };

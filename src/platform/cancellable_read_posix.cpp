@@ -89,7 +89,7 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
             tryFirst = tryFirst && errno == EINTR;
             continue;
         }
-        moreWaiting = got > 0 && static_cast<std::size_t>(got) == capacity;
+        moreWaiting = got > 0 && (tryFirst || static_cast<std::size_t>(got) >= capacity / 2);
         return readOutcome(got);
     }
 }

@@ -1,6 +1,7 @@
 #include "relay/read_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -24,12 +25,13 @@ bool markKeyLines(const TranslationTable& table, std::string_view read,
     return true;
 }
 
-// Marks each line that loses bytes when cut: one that holds a CR or a NUL.
-void markChangedLines(std::string_view read, std::vector<std::size_t>& lineEnds) {
+// Marks each line that holds the byte. One memchr for each byte sought beats one pass of
+// the portable vector code for both: memchr uses the widest vectors the processor has.
+void markLinesHolding(std::string_view read, char byte, std::vector<std::size_t>& lineEnds) {
     for (std::size_t at = 0; at < read.size();) {
-        const std::size_t found = findEitherByte(read.substr(at), '\r', '\0');
-        if (found == npos) return;
-        const std::size_t lineEnd = lineEndAt(read, at + found);
+        const void* found = std::memchr(read.data() + at, byte, read.size() - at);
+        if (found == nullptr) return;
+        const std::size_t lineEnd = lineEndAt(read, static_cast<const char*>(found) - read.data());
         lineEnds.push_back(lineEnd);
         at = lineEnd + 1;
     }
@@ -54,7 +56,10 @@ void ReadScan::begin(const TranslationTable& rules, const TranslationTable& answ
     ruleCursor = answerCursor = markCursor = 0;
     everyLineRules = !markKeyLines(rules, read, ruleLines);
     everyLineAnswers = !markKeyLines(answers, read, answerLines);
-    markChangedLines(read, changedLines);
+    markLinesHolding(read, '\r', changedLines);
+    const std::size_t withCr = changedLines.size();
+    markLinesHolding(read, '\0', changedLines);
+    std::inplace_merge(changedLines.begin(), changedLines.begin() + withCr, changedLines.end());
     anyMark.clear();
     std::merge(ruleLines.begin(), ruleLines.end(), answerLines.begin(), answerLines.end(),
                std::back_inserter(anyMark));

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 // Sixteen bytes at a time in the compiler's vector types, which work on every processor
-// it builds for; four of them are tested together, so a text without the bytes costs one
+// it builds for; four of them are tested together, so a text without the byte costs one
 // branch every 64 bytes.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t stride = 64;
@@ -27,15 +27,14 @@ bool any(Bytes16 found) {
     return (halves[0] | halves[1]) != 0;
 }
 
-Bytes16 either(const char* at, unsigned char one, unsigned char other) {
-    const Bytes16 bytes = load(at);
-    return (bytes == one) | (bytes == other);
+Bytes16 equal(const char* at, unsigned char byte) {
+    return load(at) == byte;
 }
 
-// Whether one of the 64 bytes from at is either byte.
-bool strideHolds(const char* at, unsigned char one, unsigned char other) {
-    return any(either(at, one, other) | either(at + 16, one, other) | either(at + 32, one, other) |
-               either(at + 48, one, other));
+// Whether one of the 64 bytes from at is the byte.
+bool strideHolds(const char* at, unsigned char byte) {
+    return any(equal(at, byte) | equal(at + 16, byte) | equal(at + 32, byte) |
+               equal(at + 48, byte));
 }
 
 }  // namespace
@@ -43,24 +42,12 @@ bool strideHolds(const char* at, unsigned char one, unsigned char other) {
 std::size_t findLastByte(std::string_view text, char byte) {
     std::size_t end = text.size();
     const auto wanted = static_cast<unsigned char>(byte);
-    while (end >= stride && !strideHolds(text.data() + end - stride, wanted, wanted))
+    while (end >= stride && !strideHolds(text.data() + end - stride, wanted))
         end -= stride;
     // The byte is among the bytes before end, if anywhere: in the last stride or in the few
     // bytes before the first.
     for (std::size_t at = end; at > 0; --at) {
         if (text[at - 1] == byte) return at - 1;
-    }
-    return npos;
-}
-
-std::size_t findEitherByte(std::string_view text, char one, char other) {
-    std::size_t at = 0;
-    const auto first = static_cast<unsigned char>(one);
-    const auto second = static_cast<unsigned char>(other);
-    while (at + stride <= text.size() && !strideHolds(text.data() + at, first, second))
-        at += stride;
-    for (; at < text.size(); ++at) {
-        if (text[at] == one || text[at] == other) return at;
     }
     return npos;
 }

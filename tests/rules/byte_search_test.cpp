@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Against the plain searches, over lengths and places on both sides of the 16- and 64-byte
+// Against the plain search, over lengths and places on both sides of the 16- and 64-byte
 // steps the searches take, NULs and bytes above 0x7F included.
 TEST(ByteSearch, FindsWhatAPlainSearchFinds) {
     std::mt19937 random(3);
@@ -24,7 +24,6 @@ TEST(ByteSearch, FindsWhatAPlainSearchFinds) {
             const std::string_view view = text;
             ASSERT_EQ(findLastByte(view, '\n'), view.rfind('\n')) << length;
             ASSERT_EQ(findLastByte(view, '\xff'), view.rfind('\xff')) << length;
-            ASSERT_EQ(findEitherByte(view, '\r', '\0'), view.find_first_of("\r\0"sv)) << length;
         }
     }
 }
