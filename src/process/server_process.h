@@ -95,6 +95,8 @@ class ServerProcess {
     // Writes to the running server's input, the second piece after the first; false when
     // there is none or it is gone.
     bool writeInput(std::string_view first, std::string_view second = {}) const;
+    // A server runs and its input has not been closed.
+    bool inputOpen() const;
 
   private:
     // With lifecycle held.
