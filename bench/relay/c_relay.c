@@ -26,6 +26,9 @@
 extern char** environ;
 
 enum { bufferSize = 1 << 20 };
+/* With a log, a read, its entries and the file's copy of them stay in the processor's cache
+ * when reads are smaller; 256 KiB, as Varimux reads. */
+enum { loggedReadSize = 1 << 18 };
 
 struct Copy {
     int from;
@@ -107,7 +110,7 @@ static void* copy(void* argument) {
     struct LogBuffer log = {malloc(bufferSize), 0, bufferSize, NULL, 0};
     if (buffer != NULL && log.bytes != NULL) {
         for (;;) {
-            ssize_t got = read(copy->from, buffer, bufferSize);
+            ssize_t got = read(copy->from, buffer, copy->log >= 0 ? loggedReadSize : bufferSize);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             if (copy->log >= 0) logRead(&log, copy->mark, buffer, (size_t)got);

@@ -11,8 +11,10 @@
 namespace varimux {
 
 namespace {
-// What a pipe of the relay holds: a side that ran ahead is taken in one read.
-constexpr std::size_t readSize = platform::relayPipeBytes;
+// A quarter of what a pipe of the relay holds: a fast side's blocks come several to a
+// read, and a read, its log entries and their copy stay in the processor's cache, where a
+// read of the whole pipe costs a logging relay more than the calls it saves.
+constexpr std::size_t readSize = platform::relayPipeBytes / 4;
 // What a stop that relays the waiting bytes reads at most: a pipe's worth, so a side that
 // never stops writing cannot hold the stop.
 constexpr std::size_t waitingBytesLimit = std::size_t(1) << 20;
