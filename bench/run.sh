@@ -16,8 +16,15 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARIMUX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j2 --target varimux bench_server bench_relay c_relay >/dev/null
 
+# System calls are counted with perf where it can trace them (root, or a low
+# perf_event_paranoid); without, their rows show no figure.
+counter=
+if perf=$(command -v perf) && "$perf" stat -e raw_syscalls:sys_enter true >/dev/null 2>&1; then
+    counter=$perf
+fi
+
 exec "$build/bench/relay/bench_relay" \
     --server "$build/bench/relay/bench_server" \
     --varimux "$build/varimux" \
     --c-relay "$build/bench/relay/c_relay" \
-    --socat "$socat" "$@"
+    --socat "$socat" ${counter:+--perf "$counter"} "$@"

@@ -1,6 +1,7 @@
 // The server of the whole-process benchmarks.
 //   lines N   "ready", then after a first input line N lines of 60 bytes, one write() each
-//   blocks N  "ready", then after a first input line the same N lines in 64 KiB writes
+//   blocks N [LENGTH]  "ready", then after a first input line the same N lines in 64 KiB
+//             writes; with LENGTH, N lines of that many bytes, the same words repeated
 //   keyed N   as blocks, but every 100th line of a block is the keyed line
 //   echo      every input line written back at once, one write() each
 //   count     the length of every input line, its line end not counted, as a line
@@ -84,6 +85,30 @@ void writeBlocks(unsigned long count, bool keyed) {
     }
 }
 
+// Lines of `length` bytes made of the server line's words, so no key of the benchmark's
+// rules occurs in them either; a line longer than a write spans writes.
+void writeLongerLines(unsigned long count, std::size_t length) {
+    const std::string_view words = line.substr(0, line.size() - 1);
+    std::string longer;
+    while (longer.size() + 1 < length) {
+        longer.append(longer.empty() ? "" : " ").append(words);
+    }
+    longer.resize(length - 1);
+    longer += '\n';
+    // From any offset inside its first line, the text holds a whole block.
+    std::string text;
+    while (text.size() < blockSize + length) {
+        text += longer;
+    }
+    std::size_t offset = 0;
+    for (unsigned long long left = 1ull * count * length; left > 0;) {
+        const std::size_t now = left < blockSize ? left : blockSize;
+        writeAll(std::string_view(text).substr(offset, now));
+        offset = (offset + now) % length;
+        left -= now;
+    }
+}
+
 // "done" follows, so a relay that dropped or cut the long line still ends the run.
 void writeLongLine(unsigned long size) {
     const std::string block(blockSize, bench::longLineByte);
@@ -118,8 +143,9 @@ void countLines() {
 }
 
 int usage() {
-    std::fputs("usage: bench_server lines N | blocks N | keyed N | longline N | echo | count\n",
-               stderr);
+    std::fputs(
+        "usage: bench_server lines N | blocks N [LENGTH] | keyed N | longline N | echo | count\n",
+        stderr);
     return 2;
 }
 
@@ -148,6 +174,8 @@ int main(int argc, char** argv) {
     if (!input.next(text) || isQuit(text)) return 0;
     if (mode == "lines") {
         writeLines(count);
+    } else if (mode == "blocks" && argc > 3 && std::strtoul(argv[3], nullptr, 10) > 1) {
+        writeLongerLines(count, std::strtoul(argv[3], nullptr, 10));
     } else if (mode == "blocks" || mode == "keyed") {
         writeBlocks(count, mode == "keyed");
     } else {

@@ -116,6 +116,8 @@ std::string_view chainName(Chain chain) {
             return "+1000 rules";
         case Chain::varimuxRules1000Keyed:
             return "+1000, 1%";
+        case Chain::varimuxRules100000:
+            return "+100000";
     }
     return "";
 }
@@ -129,10 +131,12 @@ Setup::Setup(Programs programs) : programs(std::move(programs)) {
     rules1000File = scratch + "/rules1000.ini";
     rules1000KeyedFile = scratch + "/rules1000keyed.ini";
     rules100000File = scratch + "/rules100000.ini";
+    rules100000BothFile = scratch + "/rules100000both.ini";
     writeRules(rules10File, 10);
     writeRules(rules1000File, 1000);
     writeRules(rules1000KeyedFile, 1000, true);
     writeManyKeys(rules100000File, 100000);
+    writeRules(rules100000BothFile, 100000);
     for (const RuleOutputCase& ruleCase : ruleOutputCases()) {
         ruleOutputFiles.push_back(scratch + "/output" + std::to_string(ruleOutputFiles.size()) +
                                   ".ini");
@@ -199,6 +203,8 @@ Launch Setup::launchCommand(Chain chain, std::vector<std::string> command) const
             return varimuxWith({"/t", rules1000File});
         case Chain::varimuxRules1000Keyed:
             return varimuxWith({"/t", rules1000KeyedFile});
+        case Chain::varimuxRules100000:
+            return varimuxWith({"/t", rules100000BothFile});
     }
     return {};
 }

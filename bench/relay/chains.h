@@ -20,13 +20,20 @@ enum class Chain {
     varimuxRules1000,
     // 1,000 keys of which one occurs in about 1% of the lines (the server's "keyed" mode)
     varimuxRules1000Keyed,
+    // 100,000 keys that never occur, too many for Hyperscan to compile in time: the automaton
+    varimuxRules100000,
 };
-inline constexpr std::array<Chain, 10> allChains = {
-    Chain::direct,           Chain::socat,
-    Chain::cRelay,           Chain::cRelayLog,
-    Chain::varimux,          Chain::varimuxLog,
-    Chain::varimuxLogSent,   Chain::varimuxRules10,
-    Chain::varimuxRules1000, Chain::varimuxRules1000Keyed};
+inline constexpr std::array<Chain, 11> allChains = {Chain::direct,
+                                                    Chain::socat,
+                                                    Chain::cRelay,
+                                                    Chain::cRelayLog,
+                                                    Chain::varimux,
+                                                    Chain::varimuxLog,
+                                                    Chain::varimuxLogSent,
+                                                    Chain::varimuxRules10,
+                                                    Chain::varimuxRules1000,
+                                                    Chain::varimuxRules1000Keyed,
+                                                    Chain::varimuxRules100000};
 std::string_view chainName(Chain chain);
 
 struct Launch {
@@ -43,7 +50,8 @@ struct Programs {
 
 // The programs and a scratch folder holding an empty folder, so Varimux finds no
 // translation file, the log of the chains that log, translation files whose random keys
-// never match what the chains carry (10, 1,000 and 100,000 keys), the 1,000 keys of which
+// never match what the chains carry (10, 1,000 and 100,000 keys, the last once in one
+// direction for the start and once in both for the streams), the 1,000 keys of which
 // one occurs in the keyed stream, and the translation files of the rule output cases.
 class Setup {
   public:
@@ -73,6 +81,7 @@ class Setup {
     std::string rules1000File;
     std::string rules1000KeyedFile;
     std::string rules100000File;
+    std::string rules100000BothFile;
     std::vector<std::string> ruleOutputFiles;
 };
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: bench_relay --server PATH --varimux PATH --c-relay PATH [--socat PATH] [--quick]\n"
+    "                   [--perf PATH]\n"
     "                   [--rounds N] [--lines N] [--blocks N] [--round-trips N]\n"
     "                   [--start-runs N] [--memory-small N] [--memory-large N]\n"
     "                   [--long-line BYTES] [--long-log N]\n";
@@ -49,6 +50,7 @@ bool apply(std::string_view name, const char* value, Options& options) {
            : name == "--varimux"      ? (options.varimux = value, true)
            : name == "--socat"        ? (options.socat = value, true)
            : name == "--c-relay"      ? (options.cRelay = value, true)
+           : name == "--perf"         ? (options.perf = value, true)
            : name == "--rounds"       ? positive(value, options.rounds)
            : name == "--lines"        ? positive(value, options.lines)
            : name == "--blocks"       ? positive(value, options.blocks)

@@ -23,6 +23,7 @@ struct Options {
     std::string varimux;
     std::string socat = "socat";
     std::string cRelay;
+    std::string perf;  // empty: system calls are not counted
 };
 
 // False, after a message on stderr, when the arguments are not understood. --quick,

@@ -93,6 +93,32 @@ void printTables(const Samples& samples) {
                 {blockRate, cpuBlocks});
 }
 
+// What the goals of the relay's floor are held against: the C relays and Varimux, with and
+// without a log, on longer lines and by their system calls.
+void printRelayFloor(const Samples& samples, const Options& options) {
+    const Chain chains[] = {Chain::cRelay, Chain::cRelayLog, Chain::varimux, Chain::varimuxLog};
+    const Row rows[] = {
+        {"CPU per line, 1,000-byte lines (ns)", Metric::cpuLines1k, 1e9},
+        {"CPU per line, 100,000-byte lines (us)", Metric::cpuLines100k, 1e6},
+        {"system calls per MB, 64 KiB blocks", Metric::syscallsPerMB, 1},
+        {"system calls per round trip", Metric::syscallsPerTrip, 1},
+    };
+    std::printf("\n%-*s", labelWidth, "the relays' floor (median of the rounds)");
+    for (Chain chain : chains) {
+        std::printf(" %*s", cellWidth, std::string(chainName(chain)).c_str());
+    }
+    std::printf("\n");
+    for (const Row& row : rows) {
+        std::printf("%-*s", labelWidth, row.label);
+        for (Chain chain : chains) {
+            std::printf(" %*s", cellWidth,
+                        cell(samples.median(row.metric, chain) * row.scale, "%.2f").c_str());
+        }
+        std::printf("\n");
+    }
+    if (options.perf.empty()) std::printf("(system calls not counted: no perf given)\n");
+}
+
 void printVarimuxAlone(const Samples& samples, const Options& options) {
     std::printf(
         "\nstart and end, a server that ends at once (median of %d runs a round, each "
@@ -150,42 +176,60 @@ void printGoals(const Samples& samples) {
         return samples.medianRatio(metric, top, bottom);
     };
     std::printf("\n%-*s %10s  %s\n", goalWidth, "goal", "measured", "target");
-    printGoal("1. bulk, no rules: CPU per line, varimux/C relay",
-              ratio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), Want::atMost, 1.0);
-    printGoal("1. bulk, no rules: throughput, varimux/C relay",
+    printGoal("1. bulk, 60-byte lines: CPU per line, varimux/C relay",
+              ratio(Metric::cpuBlocks, Chain::varimux, Chain::cRelay), Want::atMost, 1.05);
+    printGoal("1. bulk, 1,000-byte lines: CPU per line, varimux/C relay",
+              ratio(Metric::cpuLines1k, Chain::varimux, Chain::cRelay), Want::atMost, 1.05);
+    printGoal("1. bulk, 100,000-byte lines: CPU per line, varimux/C relay",
+              ratio(Metric::cpuLines100k, Chain::varimux, Chain::cRelay), Want::atMost, 1.15);
+    printGoal("2. system calls per MB, 64 KiB blocks, varimux/C relay",
+              ratio(Metric::syscallsPerMB, Chain::varimux, Chain::cRelay), Want::atMost, 1.5);
+    printGoal("3. /l, 1,000-byte lines: CPU per line, +/l / C relay /l",
+              ratio(Metric::cpuLines1k, Chain::varimuxLog, Chain::cRelayLog), Want::atMost, 1.15);
+    printGoal("3. /l, 100,000-byte lines: CPU per line, +/l / C relay /l",
+              ratio(Metric::cpuLines100k, Chain::varimuxLog, Chain::cRelayLog), Want::atMost, 1.15);
+    printGoal("4. 1,000 keys in 1% of lines: CPU per line, against no rules",
+              ratio(Metric::cpuBlocks, Chain::varimuxRules1000Keyed, Chain::varimux), Want::atMost,
+              1.5);
+    printGoal("5. 100,000 keys never occurring: CPU per line, against no rules",
+              ratio(Metric::cpuBlocks, Chain::varimuxRules100000, Chain::varimux), Want::atMost,
+              1.5);
+    printGoal("6. round trip median, /l against without",
+              ratio(Metric::tripMedian, Chain::varimuxLog, Chain::varimux), Want::atMost, 1.10);
+    printGoal("7. start and end, /bin/true: CPU, varimux/C relay",
+              ratio(Metric::startCpu, Chain::varimux, Chain::cRelay), Want::atMost, 1.05);
+    std::printf("earlier goals\n");
+    printGoal("bulk, no rules: throughput, varimux/C relay",
               ratio(Metric::blockRate, Chain::varimux, Chain::cRelay), Want::atLeast, 1.0);
-    printGoal("2. bulk with /l: CPU per line, +/l / C relay /l",
+    printGoal("bulk with /l: CPU per line, +/l / C relay /l",
               ratio(Metric::cpuBlocks, Chain::varimuxLog, Chain::cRelayLog), Want::atMost, 1.5);
-    printGoal("2. bulk with /l: throughput, +/l / varimux",
+    printGoal("bulk with /l: throughput, +/l / varimux",
               ratio(Metric::blockRate, Chain::varimuxLog, Chain::varimux), Want::atLeast, 0.5);
-    printGoal("2. bulk with --log-sent: CPU per line, +/l sent / C relay /l",
+    printGoal("bulk with --log-sent: CPU per line, +/l sent / C relay /l",
               ratio(Metric::cpuBlocks, Chain::varimuxLogSent, Chain::cRelayLog), Want::atMost, 2.0);
-    printGoal("2. round trip median, /l against without",
-              ratio(Metric::tripMedian, Chain::varimuxLog, Chain::varimux), Want::atMost, 1.05);
-    printGoal("3. 1,000 keys never occurring: CPU per line, against no rules",
+    printGoal("1,000 keys never occurring: CPU per line, against no rules",
               ratio(Metric::cpuBlocks, Chain::varimuxRules1000, Chain::varimux), Want::atMost, 1.5);
-    printGoal("3. 1,000 keys in 1% of lines: CPU per line, against never",
+    printGoal("1,000 keys in 1% of lines: CPU per line, against never",
               ratio(Metric::cpuBlocks, Chain::varimuxRules1000Keyed, Chain::varimuxRules1000),
               Want::atMost, 1.3);
-    printGoal("4. 100,000 keys: start and end (s)",
+    printGoal("100,000 keys: start and end (s)",
               samples.median(Metric::manyKeysSeconds, Chain::varimux), Want::atMost, 0.5, "%.3f");
     // Twice the 47 MB the automaton alone held for such a table where the goal was set.
-    printGoal("4. 100,000 keys: peak memory (MB)",
+    printGoal("100,000 keys: peak memory (MB)",
               samples.median(Metric::manyKeysPeak, Chain::varimux) / 1024, Want::atMost, 94,
               "%.0f");
-    printGoal("5. start and end, varimux - C relay, /bin/true, wall (ms)",
+    printGoal("start and end, varimux - C relay, /bin/true, wall (ms)",
               samples.medianDifference(Metric::startSeconds, Chain::varimux, Chain::cRelay) * 1e3,
               Want::atMost, 0.5, "%.2f");
-    printGoal("6. round trip median, varimux/C relay",
+    printGoal("round trip median, varimux/C relay",
               ratio(Metric::tripMedian, Chain::varimux, Chain::cRelay), Want::atMost, 1.0);
-    printGoal("6. round trip p99, varimux/direct",
+    printGoal("round trip p99, varimux/direct",
               ratio(Metric::tripP99, Chain::varimux, Chain::direct), Want::atMost, 2.0);
     // VmHWM moves by a few pages with thread timing; growth with the lines would not stop there.
     printGoal(
-        "6. peak memory, larger run/smaller run",
+        "peak memory, larger run/smaller run",
         samples.medianRatio(Metric::peakLarge, Chain::varimux, Metric::peakSmall, Chain::varimux),
         Want::atMost, 1.05);
-    std::printf("earlier goals\n");
     printGoal("start and end, varimux /bin/true - /bin/true, CPU (ms)",
               samples.medianDifference(Metric::startCpu, Chain::varimux, Chain::direct) * 1e3,
               Want::atMost, 2, "%.2f");
@@ -217,6 +261,7 @@ void printReport(const Samples& samples, const Options& options) {
         options.rounds, static_cast<unsigned long long>(options.lines),
         static_cast<unsigned long long>(options.blocks), options.roundTrips);
     printTables(samples);
+    printRelayFloor(samples, options);
     printVarimuxAlone(samples, options);
     printGoals(samples);
 }

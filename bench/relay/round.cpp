@@ -1,5 +1,6 @@
 #include "round.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -120,6 +121,48 @@ void runRuleOutputs(const Setup& setup, Samples& samples) {
     }
 }
 
+// The chains whose floor the longer lines and the system calls are held against.
+constexpr std::array<Chain, 4> relayChains = {Chain::cRelay, Chain::cRelayLog, Chain::varimux,
+                                              Chain::varimuxLog};
+
+// Lines of 1,000 and 100,000 bytes in 64 KiB blocks, as many bytes a run as the block stream.
+void runLongerLines(const Setup& setup, const Options& options, int round, Samples& samples) {
+    for (auto [metric, length] : {std::pair{Metric::cpuLines1k, std::uint64_t{1000}},
+                                  std::pair{Metric::cpuLines100k, std::uint64_t{100000}}}) {
+        const std::uint64_t lines =
+            std::max<std::uint64_t>(1, options.blocks * std::uint64_t{60} / length);
+        for (Chain chain : roundOrder(relayChains, round)) {
+            StreamResult run = inChain(chain, [&] {
+                std::vector<std::string> server = streamServer("blocks", lines);
+                server.push_back(std::to_string(length));
+                return runStream(setup.launch(chain, server), lines);
+            });
+            setup.discardLog();
+            samples.add(metric, chain, run.cpuSeconds / static_cast<double>(lines));
+        }
+    }
+}
+
+// Counted in runs of their own, as perf slows what it counts.
+void runSyscallCounts(const Setup& setup, const Options& options, int round, Samples& samples) {
+    if (options.perf.empty()) return;
+    const double megabytes = static_cast<double>(options.blocks) * bytesPerLine * 1e-6;
+    for (Chain chain : roundOrder(relayChains, round)) {
+        StreamResult run = inChain(chain, [&] {
+            return runStream(setup.launch(chain, streamServer("blocks", options.blocks)),
+                             options.blocks, options.perf);
+        });
+        setup.discardLog();
+        samples.add(Metric::syscallsPerMB, chain, run.syscalls / megabytes);
+        const double perTrip = inChain(chain, [&] {
+            return roundTripSyscalls(setup.launch(chain, {"echo"}), options.roundTrips,
+                                     options.perf);
+        });
+        setup.discardLog();
+        samples.add(Metric::syscallsPerTrip, chain, perTrip);
+    }
+}
+
 void runMemory(const Setup& setup, const Options& options, Samples& samples) {
     for (auto [metric, lines] : {std::pair{Metric::peakSmall, options.memorySmall},
                                  std::pair{Metric::peakLarge, options.memoryLarge}}) {
@@ -150,7 +193,9 @@ void runRound(const Setup& setup, const Options& options, int round, Samples& sa
                samples);
     runStreams(setup, roundOrder(allChains, round), "blocks", options.blocks, Metric::blockRate,
                bytesPerLine, Metric::cpuBlocks, samples);
+    runLongerLines(setup, options, round, samples);
     runTrips(setup, order, options.roundTrips, samples);
+    runSyscallCounts(setup, options, round, samples);
     runStarts(setup, options.startRuns, samples);
     // Seconds a run while the table compiles slowly: three runs give the median.
     if (round < manyKeysRounds) runManyKeys(setup, samples);

@@ -11,6 +11,7 @@
 #include "carried_text.h"
 #include "child.h"
 #include "probes.h"
+#include "syscall_count.h"
 
 namespace bench {
 
@@ -60,17 +61,19 @@ std::string awaitAnswer(Child& child) {
 
 // Starts the server's stream once the chain is up and times it until `awaitEnd` returns.
 template <typename AwaitEnd>
-StreamResult timeStream(const Launch& launch, AwaitEnd awaitEnd) {
+StreamResult timeStream(const Launch& launch, const std::string& perf, AwaitEnd awaitEnd) {
     Child child(launch.arguments, launch.folder);
     auto buffer = std::make_unique<char[]>(clientReadSize);
     awaitLines(child, buffer.get(), 1);
     StreamResult result;
+    SyscallCount syscalls(perf, child.pid());
     double cpuBefore = cpuSeconds(child.pid());
     Clock::time_point start = Clock::now();
     child.send("go\n");
     awaitEnd(child, buffer.get());
     result.seconds = secondsSince(start);
     result.cpuSeconds = cpuSeconds(child.pid()) - cpuBefore;
+    result.syscalls = syscalls.stop();
     result.peakKiB = peakResidentKiB(child.pid());
     child.send("quit\n");
     child.finish();
@@ -79,14 +82,14 @@ StreamResult timeStream(const Launch& launch, AwaitEnd awaitEnd) {
 
 }  // namespace
 
-StreamResult runStream(const Launch& launch, std::uint64_t lines) {
-    return timeStream(launch,
+StreamResult runStream(const Launch& launch, std::uint64_t lines, const std::string& perf) {
+    return timeStream(launch, perf,
                       [&](Child& child, char* buffer) { awaitLines(child, buffer, lines); });
 }
 
 StreamResult runLongLine(const Launch& launch) {
     // The long line holds only longLineByte, so "done" cannot show before its own line.
-    return timeStream(launch,
+    return timeStream(launch, {},
                       [](Child& child, char* buffer) { awaitEnding(child, buffer, "done\n"); });
 }
 
@@ -127,25 +130,46 @@ double runRuleOutput(const Launch& launch, std::string_view line, std::uint64_t 
     return seconds;
 }
 
-std::vector<double> runRoundTrips(const Launch& launch, int count) {
+namespace {
+
+void roundTrip(Child& child) {
     const std::string_view line = roundTripLine;
-    Child child(launch.arguments, launch.folder);
     char buffer[256];
+    child.send(line);
+    for (std::size_t answered = 0; answered < line.size();) {
+        std::size_t got = child.receive(buffer, sizeof buffer);
+        if (got == 0) throw std::runtime_error("the chain ended early");
+        answered += got;
+    }
+}
+
+}  // namespace
+
+std::vector<double> runRoundTrips(const Launch& launch, int count) {
+    Child child(launch.arguments, launch.folder);
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < warmUpRoundTrips + count; ++i) {
         Clock::time_point start = Clock::now();
-        child.send(line);
-        for (std::size_t answered = 0; answered < line.size();) {
-            std::size_t got = child.receive(buffer, sizeof buffer);
-            if (got == 0) throw std::runtime_error("the chain ended early");
-            answered += got;
-        }
+        roundTrip(child);
         if (i >= warmUpRoundTrips) micros.push_back(secondsSince(start) * 1e6);
     }
     child.send("quit\n");
     child.finish();
     return micros;
+}
+
+double roundTripSyscalls(const Launch& launch, int count, const std::string& perf) {
+    Child child(launch.arguments, launch.folder);
+    for (int i = 0; i < warmUpRoundTrips; ++i)
+        roundTrip(child);
+    SyscallCount syscalls(perf, child.pid());
+    for (int i = 0; i < count; ++i)
+        roundTrip(child);
+    const double calls = syscalls.stop();
+    child.send("quit\n");
+    child.finish();
+    return calls / count;
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,12 +16,15 @@ namespace bench {
 // A server that sends `lines` lines (mode "lines" or "blocks") through a chain, timed
 // from the start signal to the last line, so starting and ending the chain do not count
 // (the start is measured on its own, by runWhole).
+// With perf, the system calls of the chain's first process over the span are counted
+// too (slowing it a little, so its times are not the stream's figures).
 struct StreamResult {
     double seconds = 0;
     double cpuSeconds = 0;  // of the chain's first process over the same span
     long peakKiB = 0;       // of the chain's first process, once the last line is in
+    double syscalls = 0;    // NaN when not counted
 };
-StreamResult runStream(const Launch& launch, std::uint64_t lines);
+StreamResult runStream(const Launch& launch, std::uint64_t lines, const std::string& perf = {});
 
 // A server in mode "longline" through a chain, timed like runStream until the line "done"
 // after the long line, whether the chain passed that on whole, cut, or not at all.
@@ -44,5 +48,8 @@ double runRuleOutput(const Launch& launch, std::string_view line, std::uint64_t 
 // One line to an echoing server and its answer back, `count` times after a warm-up;
 // each round trip in microseconds.
 std::vector<double> runRoundTrips(const Launch& launch, int count);
+// The system calls per round trip of the chain's first process, counted with perf, over
+// `count` round trips after the warm-up; NaN where perf cannot count them.
+double roundTripSyscalls(const Launch& launch, int count, const std::string& perf);
 
 }  // namespace bench

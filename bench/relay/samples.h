@@ -28,6 +28,10 @@ enum class Metric {
     manyKeysPeak,       // peak memory in KiB of the same run
     longLogRate,        // bytes per second of a run with a log long enough for writeback
     longLogCpu,         // CPU seconds per line of the same run
+    cpuLines1k,         // CPU seconds per line, 64 KiB blocks of 1,000-byte lines
+    cpuLines100k,       // the same, lines of 100,000 bytes
+    syscallsPerMB,      // system calls of the chain's own process per MB, 64 KiB blocks
+    syscallsPerTrip,    // the same per round trip
 };
 
 // One value per round for each metric and chain measured, in round order.

@@ -26,14 +26,22 @@ bool needsCare(unsigned char byte) {
 // pass over them. The compiler's vector types work on every processor it builds for.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// passing: a control byte let through as well as the tab.
-bool anyNeedsCare(const unsigned char* bytes, unsigned char passing = '\t') {
+// Of sixteen bytes, those that need care; passing: a control byte let through as well as
+// the tab.
+Bytes16 careIn(const unsigned char* bytes, unsigned char passing) {
     Bytes16 v;
     std::memcpy(&v, bytes, sizeof v);
-    const auto care = ((v < 0x20) & (v != '\t') & (v != passing)) | (v == 0x7f) | (v == '\\');
+    return ((v < 0x20) & (v != '\t') & (v != passing)) | (v == 0x7f) | (v == '\\');
+}
+
+bool any(Bytes16 marks) {
     std::uint64_t halves[2];
-    std::memcpy(halves, &care, sizeof halves);
+    std::memcpy(halves, &marks, sizeof halves);
     return (halves[0] | halves[1]) != 0;
+}
+
+bool anyNeedsCare(const unsigned char* bytes, unsigned char passing = '\t') {
+    return any(careIn(bytes, passing));
 }
 
 // How many bytes at the start of text are copied as they are.
@@ -54,6 +62,12 @@ std::size_t plainPrefix(std::string_view text) {
 bool plainLines(std::string_view lines) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(lines.data());
     std::size_t at = 0;
+    // Four at a time, so the one branch comes every 64 bytes.
+    for (; at + 64 <= lines.size(); at += 64) {
+        if (any(careIn(bytes + at, '\n') | careIn(bytes + at + 16, '\n') |
+                careIn(bytes + at + 32, '\n') | careIn(bytes + at + 48, '\n')))
+            return false;
+    }
     for (; at + 16 <= lines.size(); at += 16) {
         if (anyNeedsCare(bytes + at, '\n')) return false;
     }

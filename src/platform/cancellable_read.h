@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "platform/handle.h"
@@ -14,7 +15,8 @@
 namespace varimux::platform {
 
 struct ReadOutcome {
-    enum Kind { data, end, cancelled, failed } kind;
+    // quiet: nothing came within the wait a read was given.
+    enum Kind { data, end, cancelled, failed, quiet } kind;
     std::size_t size = 0;
 };
 
@@ -28,11 +30,10 @@ class CancellableRead {
     CancellableRead(const CancellableRead&) = delete;
     CancellableRead& operator=(const CancellableRead&) = delete;
 
-    // Reads what is available, up to capacity bytes, waiting until something is.
-    ReadOutcome read(Handle handle, char* buffer, std::size_t capacity);
-    // Waits at most the pause for something to read: bytes, the end, a failure or a
-    // cancel. False when the pause passed without any.
-    bool waitForInput(Handle handle, std::chrono::milliseconds pause);
+    // Reads what is available, up to capacity bytes, waiting until something is, or at
+    // most waitAtMost when one is given.
+    ReadOutcome read(Handle handle, char* buffer, std::size_t capacity,
+                     std::optional<std::chrono::milliseconds> waitAtMost = std::nullopt);
     void cancel();
     // Readies the reads to come, forgetting an earlier cancel. The system's reason when
     // what a cancel needs cannot be had: no read may start then, as none could be ended.
@@ -41,6 +42,9 @@ class CancellableRead {
   private:
 #ifdef _WIN32
     void registerReader();
+    // Waits at most the pause for something to read: bytes, the end, a failure or a
+    // cancel. False when the pause passed without any.
+    bool waitForInput(Handle handle, std::chrono::milliseconds pause);
 
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> reading{false};  // from just before the cancel check to after ReadFile
@@ -48,14 +52,24 @@ class CancellableRead {
     void* readerThread = nullptr;      // a real handle of the thread that reads
     unsigned long readerThreadId = 0;
 #else
-    // Whether reads of the descriptor are tried before a wait, known once per descriptor
-    // between two rearms (the reader's handle changes only then).
-    bool readsBeforeWaiting(int descriptor);
+    enum class Mode { waitFirst, nonBlocking, noWaitReads };
+    // How the descriptor can be read without waiting, known once per descriptor between
+    // two rearms (the reader's handle changes only then).
+    Mode modeOf(int descriptor);
+    // A read that takes what is there and never waits; -1 with errno as the system's.
+    long readWithoutWaiting(int descriptor, char* buffer, std::size_t capacity);
 
     std::atomic<bool> cancelRequested{false};
     WakePipe wake;
     int modeKnownFor = -1;
-    bool nonBlocking = false;
+    Mode mode = Mode::waitFirst;
+    // While the side writes faster than it is read, bytes wait at every read: a read tried
+    // at once is one call where a wait and its read are two. That shows in a read tried
+    // first that found bytes, or one that took half a buffer after its wait. A read tried
+    // first that found nothing costs three calls with the wait and the read after it, as
+    // every read of a side that sends a line at a time (a round trip) would: from then on
+    // reads wait first.
+    bool moreWaiting = true;
 #endif
 };
 

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,56 +10,88 @@
 
 namespace varimux::platform {
 
+namespace {
+
+// What a failed read tells; an interruption or an empty pipe is no outcome yet.
+ReadOutcome failedReadOutcome() {
+    // A writer that vanished while holding a terminal reads as the end, too.
+    return {errno == EIO ? ReadOutcome::end : ReadOutcome::failed};
+}
+
+ReadOutcome readOutcome(long got) {
+    if (got > 0) return {ReadOutcome::data, static_cast<std::size_t>(got)};
+    if (got == 0) return {ReadOutcome::end};
+    return failedReadOutcome();
+}
+
+}  // namespace
+
 CancellableRead::CancellableRead() = default;
 
 CancellableRead::~CancellableRead() = default;
 
-bool CancellableRead::readsBeforeWaiting(int descriptor) {
-    if (descriptor != modeKnownFor) {
-        const int flags = ::fcntl(descriptor, F_GETFL);
-        nonBlocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
-        modeKnownFor = descriptor;
+CancellableRead::Mode CancellableRead::modeOf(int descriptor) {
+    if (descriptor == modeKnownFor) return mode;
+    modeKnownFor = descriptor;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    struct stat info;
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+        mode = Mode::nonBlocking;
+    } else if (::fstat(descriptor, &info) == 0 && S_ISFIFO(info.st_mode)) {
+        // A pipe others may share keeps blocking, but one read of it can be asked not to.
+        mode = Mode::noWaitReads;
+    } else {
+        mode = Mode::waitFirst;
     }
-    return nonBlocking;
+    return mode;
 }
 
-ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity) {
+long CancellableRead::readWithoutWaiting(int descriptor, char* buffer, std::size_t capacity) {
+    if (mode == Mode::nonBlocking) return ::read(descriptor, buffer, capacity);
+    iovec into{buffer, capacity};
+    const long got = ::preadv2(descriptor, &into, 1, -1, RWF_NOWAIT);
+    // A system that cannot read this pipe so is not asked again: every read waits first.
+    if (got < 0 && errno != EAGAIN && errno != EINTR) {
+        mode = Mode::waitFirst;
+        errno = EAGAIN;
+    }
+    return got;
+}
+
+ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity,
+                                  std::optional<std::chrono::milliseconds> waitAtMost) {
     const int descriptor = static_cast<int>(handle);
     if (cancelRequested) return {ReadOutcome::cancelled};
-    // A descriptor that never blocks (Varimux's own end of the server's output) is read
-    // at once and waited on only when it is empty: one call a read while data flows. Any
-    // other may be shared (a terminal, a shell's pipe) and keeps blocking, so the wait
-    // comes first, or a cancel could not end a read that blocks for good.
-    bool waitFirst = !readsBeforeWaiting(descriptor);
+    // A descriptor that keeps blocking (a terminal, a file) is only read once a wait said
+    // it has something, or a cancel could not end a read that blocks for good.
+    bool tryFirst = moreWaiting && modeOf(descriptor) != Mode::waitFirst;
     pollfd watched[2] = {{descriptor, POLLIN, 0}, {wake.readEnd(), POLLIN, 0}};
     for (;;) {
-        if (waitFirst) {
-            int ready = ::poll(watched, 2, -1);
+        long got;
+        if (tryFirst) {
+            got = readWithoutWaiting(descriptor, buffer, capacity);
+        } else {
+            const int ready =
+                ::poll(watched, 2, waitAtMost ? static_cast<int>(waitAtMost->count()) : -1);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return {ReadOutcome::failed};
             }
+            if (ready == 0) return {ReadOutcome::quiet};
             if (watched[1].revents != 0) return {ReadOutcome::cancelled};
             if (watched[0].revents & POLLNVAL) return {ReadOutcome::failed};
+            // A shared pipe may have been emptied by another reader since the wait.
+            got = modeOf(descriptor) == Mode::waitFirst
+                      ? ::read(descriptor, buffer, capacity)
+                      : readWithoutWaiting(descriptor, buffer, capacity);
         }
-        waitFirst = true;
-        ssize_t got = ::read(descriptor, buffer, capacity);
-        if (got > 0) return {ReadOutcome::data, static_cast<std::size_t>(got)};
-        if (got == 0) return {ReadOutcome::end};
-        if (errno == EINTR || errno == EAGAIN) continue;
-        // A writer that vanished while holding a terminal reads as the end, too.
-        if (errno == EIO) return {ReadOutcome::end};
-        return {ReadOutcome::failed};
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            tryFirst = tryFirst && errno == EINTR;
+            continue;
+        }
+        moreWaiting = got > 0 && (tryFirst || static_cast<std::size_t>(got) >= capacity / 2);
+        return readOutcome(got);
     }
-}
-
-bool CancellableRead::waitForInput(Handle handle, std::chrono::milliseconds pause) {
-    pollfd watched[2] = {{static_cast<int>(handle), POLLIN, 0}, {wake.readEnd(), POLLIN, 0}};
-    int ready;
-    do {
-        ready = ::poll(watched, 2, static_cast<int>(pause.count()));
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0;
 }
 
 void CancellableRead::cancel() {
@@ -69,6 +103,7 @@ std::error_code CancellableRead::rearm() {
     if (std::error_code failed = wake.open()) return failed;
     cancelRequested = false;
     modeKnownFor = -1;
+    moreWaiting = true;
     wake.drain();
     return {};
 }

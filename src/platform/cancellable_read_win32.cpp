@@ -37,7 +37,9 @@ void CancellableRead::registerReader() {
     }
 }
 
-ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity) {
+ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capacity,
+                                  std::optional<std::chrono::milliseconds> waitAtMost) {
+    if (waitAtMost && !waitForInput(handle, *waitAtMost)) return {ReadOutcome::quiet};
     registerReader();
     DWORD wanted = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
     for (;;) {

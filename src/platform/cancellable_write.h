@@ -28,7 +28,9 @@ class CancellableWrite {
     std::error_code open();
     // Writes every byte, retrying after interruptions; false when the peer is gone, the
     // write failed or it was cancelled.
-    bool writeAll(std::string_view bytes) const;
+    bool writeAll(std::string_view bytes) const { return writeAll(bytes, {}); }
+    // The same for two pieces, in one call where the system gathers them.
+    bool writeAll(std::string_view first, std::string_view second) const;
     void cancel();
 
   private:

@@ -42,24 +42,26 @@ std::error_code CancellableWrite::open() {
     return {};
 }
 
-bool CancellableWrite::writeAll(std::string_view bytes) const {
+bool CancellableWrite::writeAll(std::string_view first, std::string_view second) const {
     HANDLE self = ownThread();
     {
         std::lock_guard<std::mutex> hold(writersLock);
         if (cancelled) return false;
         writers.push_back(self);
     }
+    // A pipe gathers nothing: the pieces go out one after the other.
     bool complete = true;
-    while (!bytes.empty()) {
-        DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
-        DWORD got = 0;
-        if (::WriteFile(toWin32(handle.get()), bytes.data(), chunk, &got, nullptr)) {
-            bytes.remove_prefix(got);
-            continue;
+    for (std::string_view bytes : {first, second}) {
+        while (complete && !bytes.empty()) {
+            DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
+            DWORD got = 0;
+            if (::WriteFile(toWin32(handle.get()), bytes.data(), chunk, &got, nullptr)) {
+                bytes.remove_prefix(got);
+                continue;
+            }
+            if (::GetLastError() == ERROR_OPERATION_ABORTED && !cancelled) continue;
+            complete = false;
         }
-        if (::GetLastError() == ERROR_OPERATION_ABORTED && !cancelled) continue;
-        complete = false;
-        break;
     }
     std::lock_guard<std::mutex> hold(writersLock);
     writers.erase(std::find(writers.begin(), writers.end(), self));

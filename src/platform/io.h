@@ -47,6 +47,10 @@ inline bool writeAll(Handle handle, std::string_view bytes) {
     return !writeAllTelling(handle, bytes).failure;
 }
 
+// The same for two pieces, in one call where the system gathers them, so what was
+// gathered and a run of lines after it cost one call.
+bool writeAll(Handle handle, std::string_view first, std::string_view second);
+
 // A peer that closes its end must show up as a failed write, never end Varimux.
 void ignoreBrokenPipes();
 // So must a file that reaches the size limit the process was given, as a full disk does:

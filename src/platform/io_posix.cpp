@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/gathered_bytes_posix.h"
 #include "platform/io.h"
 #include "platform/system_error.h"
 
@@ -71,6 +72,18 @@ WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
         outcome.written += static_cast<std::size_t>(written);
     }
     return outcome;
+}
+
+bool writeAll(Handle handle, std::string_view first, std::string_view second) {
+    if (handle == noHandle) return false;
+    GatheredBytes bytes(first, second);
+    while (!bytes.empty()) {
+        ssize_t written = ::writev(static_cast<int>(handle), bytes.pieces(), bytes.pieceCount());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return false;
+        bytes.consume(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 void ignoreBrokenPipes() {

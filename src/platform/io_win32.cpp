@@ -76,6 +76,11 @@ WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
     return outcome;
 }
 
+bool writeAll(Handle handle, std::string_view first, std::string_view second) {
+    // A pipe gathers nothing: the pieces go out one after the other.
+    return writeAll(handle, first) && writeAll(handle, second);
+}
+
 void ignoreBrokenPipes() {
     // A write to a closed pipe fails with ERROR_NO_DATA; Windows sends no signal.
 }

@@ -180,7 +180,7 @@ bool ServerProcess::inputOpen() const {
     return input != nullptr;
 }
 
-bool ServerProcess::writeInput(std::string_view bytes) const {
+bool ServerProcess::writeInput(std::string_view first, std::string_view second) const {
     std::shared_ptr<platform::CancellableWrite> current;
     std::shared_ptr<platform::ServerTerminal> currentTerminal;
     {
@@ -188,8 +188,9 @@ bool ServerProcess::writeInput(std::string_view bytes) const {
         current = input;
         currentTerminal = inputTerminal;
     }
-    if (currentTerminal) return currentTerminal->writeInput(bytes);
-    return current && current->writeAll(bytes);
+    if (currentTerminal)
+        return currentTerminal->writeInput(first) && currentTerminal->writeInput(second);
+    return current && current->writeAll(first, second);
 }
 
 }  // namespace varimux

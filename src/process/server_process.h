@@ -98,8 +98,9 @@ class ServerProcess {
 
     // The read end of the server's output, handed to whoever reads it (once per start).
     platform::OwnedHandle takeOutput();
-    // Writes to the running server's input; false when there is none or it is gone.
-    bool writeInput(std::string_view bytes) const;
+    // Writes to the running server's input, the second piece after the first; false when
+    // there is none or it is gone.
+    bool writeInput(std::string_view first, std::string_view second = {}) const;
     // A server runs and its input has not been closed.
     bool inputOpen() const;
 

@@ -15,6 +15,10 @@ class ByteSink {
     virtual ~ByteSink() = default;
     // False when the bytes could not all be written.
     virtual bool write(std::string_view bytes) = 0;
+    // Two pieces, one after the other: by default in two writes.
+    virtual bool write(std::string_view first, std::string_view second) {
+        return write(first) && write(second);
+    }
 };
 
 // The input of whichever server runs at the time of the write.
@@ -22,6 +26,7 @@ class ServerInputSink final : public ByteSink {
   public:
     explicit ServerInputSink(const ServerProcess& server) : server(server) {}
     bool write(std::string_view bytes) override;
+    bool write(std::string_view first, std::string_view second) override;
 
   private:
     const ServerProcess& server;
@@ -32,6 +37,7 @@ class HandleSink final : public ByteSink {
   public:
     explicit HandleSink(platform::Handle handle) : handle(handle) {}
     bool write(std::string_view bytes) override;
+    bool write(std::string_view first, std::string_view second) override;
 
   private:
     platform::Handle handle;

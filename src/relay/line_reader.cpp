@@ -5,14 +5,16 @@
 #include <memory>
 #include <new>
 
+#include "platform/io.h"
 #include "platform/thread_start.h"
 
 namespace varimux {
 
 namespace {
-// A quarter of what the server's pipe holds: a fast server's blocks come several to a
-// read, and each wake-up pays for more of them.
-constexpr std::size_t readSize = 1 << 18;
+// A quarter of what a pipe of the relay holds: a fast side's blocks come several to a
+// read, and a read, its log entries and their copy stay in the processor's cache, where a
+// read of the whole pipe costs a logging relay more than the calls it saves.
+constexpr std::size_t readSize = platform::relayPipeBytes / 4;
 // What a stop that relays the waiting bytes reads at most: a pipe's worth, so a side that
 // never stops writing cannot hold the stop.
 constexpr std::size_t waitingBytesLimit = std::size_t(1) << 20;
@@ -104,19 +106,24 @@ void LineReader::readLines() {
     for (bool goOn = true; goOn;) {
         platform::Handle source = handle;
         platform::ReadOutcome outcome{platform::ReadOutcome::cancelled, 0};
-        if (source != platform::noHandle && !stopRequested) {
-            outcome = reading.read(source, buffer.get(), readSize);
+        const bool readingOn = source != platform::noHandle && !stopRequested;
+        if (readingOn) {
+            outcome = reading.read(source, buffer.get(), readSize, unfinishedLinePause(cutter, to));
         } else if (source != platform::noHandle && relayWaiting) {
             outcome = readWaiting(source, buffer.get(), waitingLeft);
         }
         if (outcome.kind == platform::ReadOutcome::data) {
             goOn = handRead(cutter, to, std::string_view(buffer.get(), outcome.size));
-            if (goOn && passUnfinishedLine(source, cutter, to)) {
-                goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
-                to.endOfBatch();
-            }
             continue;
         }
+        // The side paused inside a line: what it holds so far is passed.
+        if (outcome.kind == platform::ReadOutcome::quiet) {
+            goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
+            to.endOfBatch();
+            continue;
+        }
+        // A stop that relays the waiting bytes reads them once its cancel has woken the read.
+        if (readingOn && outcome.kind == platform::ReadOutcome::cancelled && relayWaiting) continue;
         // A failed read would most likely fail again at once: it ends the side like the
         // end of its input does, rather than spin. The last line counts even when the
         // side left without ending it; a stop is no end of input and drops it, unless a
@@ -134,19 +141,18 @@ platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buf
                                               std::size_t& left) {
     // The cancel has done its part, waking the read; only bytes there already are read now.
     reading.rearm();
-    if (left == 0 || !reading.waitForInput(source, std::chrono::milliseconds(0)))
-        return {platform::ReadOutcome::cancelled};
-    platform::ReadOutcome outcome = reading.read(source, buffer, std::min(left, readSize));
+    if (left == 0) return {platform::ReadOutcome::cancelled};
+    platform::ReadOutcome outcome =
+        reading.read(source, buffer, std::min(left, readSize), std::chrono::milliseconds(0));
+    if (outcome.kind == platform::ReadOutcome::quiet) return {platform::ReadOutcome::cancelled};
     if (outcome.kind == platform::ReadOutcome::data) left -= outcome.size;
     return outcome;
 }
 
-bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter,
-                                    const LineSink& to) {
-    const std::string_view unfinished = cutter.unfinishedLine();
-    if (unfinished.size() <= to.progress().passedOfPending) return false;
-    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause();
-    return pause && !reading.waitForInput(source, *pause);
+std::optional<std::chrono::milliseconds> LineReader::unfinishedLinePause(const LineCutter& cutter,
+                                                                         const LineSink& to) {
+    if (cutter.unfinishedLine().size() <= to.progress().passedOfPending) return std::nullopt;
+    return to.unfinishedLinePause();
 }
 
 }  // namespace varimux

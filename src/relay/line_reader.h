@@ -100,8 +100,10 @@ class LineReader {
     void readLines();
     // After a stop that relays what is waiting: the next of those bytes, or a cancel.
     platform::ReadOutcome readWaiting(platform::Handle source, char* buffer, std::size_t& left);
-    // After a pause of the side, the unfinished line, when it holds bytes not passed on.
-    bool passUnfinishedLine(platform::Handle source, const LineCutter& cutter, const LineSink& to);
+    // How long the next read waits before the unfinished line is passed, when it holds
+    // bytes not passed on; none: it waits for more.
+    static std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& cutter,
+                                                                        const LineSink& to);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};

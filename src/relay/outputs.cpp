@@ -8,14 +8,14 @@ SharedOutputs::SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput,
                              std::function<void()> clientGone)
     : serverSink(serverInput), clientSink(clientOutput), clientGone(std::move(clientGone)) {}
 
-bool SharedOutputs::put(Output output, std::string_view bytes) {
+bool SharedOutputs::put(Output output, std::string_view bytes, std::string_view more) {
     // A failed write to the server loses its lines without a word, as a write to a
     // stopped server does; the server's end shows up on its output.
     if (output == Output::serverInput) {
-        serverSink.write(bytes);
+        serverSink.write(bytes, more);
         return true;
     }
-    return clientSink.write(bytes);
+    return clientSink.write(bytes, more);
 }
 
 void SharedOutputs::tellIfFailed(Output output, bool written) {
@@ -24,17 +24,17 @@ void SharedOutputs::tellIfFailed(Output output, bool written) {
         clientGone();
 }
 
-void SharedOutputs::write(Output output, std::string_view bytes) {
+void SharedOutputs::write(Output output, std::string_view bytes, std::string_view more) {
     Channel& to = channel(output);
     bool written;
     {
         std::unique_lock<std::mutex> hold(to.lock);
-        if (to.insideLine && to.heldBack.size() + bytes.size() <= heldBackLimit) {
-            to.heldBack.append(bytes);
+        if (to.insideLine && to.heldBack.size() + bytes.size() + more.size() <= heldBackLimit) {
+            to.heldBack.append(bytes).append(more);
             return;
         }
         to.lineEnded.wait(hold, [&to] { return !to.insideLine; });
-        written = put(output, bytes);
+        written = put(output, bytes, more);
     }
     tellIfFailed(output, written);
 }
@@ -86,8 +86,10 @@ void OutputWriter::writeBytesTo(Output output, std::string_view bytes) {
         if (pending.size() > gatherLimit) flush();
         return;
     }
-    flush();
-    outputs.write(output, bytes);
+    // Whatever was gathered for this output goes out in the same write.
+    if (pendingOutput != output) flush();
+    outputs.write(output, pending, bytes);
+    emptyPending();
 }
 
 void OutputWriter::writePartTo(Output output, std::string_view part, bool lineEnds) {
@@ -102,6 +104,10 @@ void OutputWriter::writePartTo(Output output, std::string_view part, bool lineEn
 void OutputWriter::flush() {
     if (pending.empty()) return;
     outputs.write(pendingOutput, pending);
+    emptyPending();
+}
+
+void OutputWriter::emptyPending() {
     pending.clear();
     // One enormous line must not keep its memory for the rest of the run.
     if (pending.capacity() > gatherLimit) pending.shrink_to_fit();

@@ -27,8 +27,9 @@ class SharedOutputs {
     // its input has.
     SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, std::function<void()> clientGone);
 
-    // Whole lines.
-    void write(Output output, std::string_view bytes);
+    // Whole lines; the second piece's after the first's, in one write where the system
+    // gathers them.
+    void write(Output output, std::string_view bytes, std::string_view more = {});
     // A part of a line too long to hold whole, its line end included in the last part.
     // One thread at a time sends a line in parts to an output.
     void writePart(Output output, std::string_view bytes, bool lineEnds);
@@ -48,7 +49,7 @@ class SharedOutputs {
         return output == Output::serverInput ? serverInput : clientOutput;
     }
     // Under the channel's lock; false when the client did not take the bytes.
-    bool put(Output output, std::string_view bytes);
+    bool put(Output output, std::string_view bytes, std::string_view more = {});
     // Outside any lock: the first write the client did not take tells that it has gone.
     void tellIfFailed(Output output, bool written);
 
@@ -93,6 +94,8 @@ class OutputWriter {
     static constexpr std::size_t runGatherLimit = std::size_t(1) << 15;
 
     const std::string& lineEnd(Output output) const;
+    // What was gathered has gone out.
+    void emptyPending();
 
     const RelaySettings& settings;
     SharedOutputs& outputs;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "rules/byte_search.h"
 #include "rules/key_lines.h"
 #include "rules/key_scanner.h"
 
@@ -24,7 +25,8 @@ bool markKeyLines(const TranslationTable& table, std::string_view read,
     return true;
 }
 
-// Marks each line that holds the byte.
+// Marks each line that holds the byte. One memchr for each byte sought beats one pass of
+// the portable vector code for both: memchr uses the widest vectors the processor has.
 void markLinesHolding(std::string_view read, char byte, std::vector<std::size_t>& lineEnds) {
     for (std::size_t at = 0; at < read.size();) {
         const void* found = std::memchr(read.data() + at, byte, read.size() - at);
@@ -76,8 +78,8 @@ std::size_t ReadScan::plainLinesFrom(std::size_t at) const {
         ++markCursor;
     // The run stops at the LF before the first marked line, or at the last LF.
     const std::size_t stop = markCursor < anyMark.size() ? anyMark[markCursor] : read.size();
-    const std::size_t lastLf = stop == 0 ? npos : read.rfind('\n', stop - 1);
-    return lastLf == npos || lastLf < at ? 0 : lastLf + 1 - at;
+    const std::size_t lastLf = stop <= at ? npos : findLastByte(read.substr(at, stop - at), '\n');
+    return lastLf == npos ? 0 : lastLf + 1;
 }
 
 bool ReadScan::marked(const std::vector<std::size_t>& lineEnds, std::size_t& cursor,

@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::string_view tagMarker = "<string";
 
+constexpr std::size_t npos = std::string_view::npos;
+
+// The sparse search looks at the first bytes of each place, up to five: five bytes of text
+// begin one of a hundred thousand random keys a few times in a hundred, and a bitmap of
+// 2^21 bits (256 KiB) holds as many prefixes with few collisions.
+constexpr std::size_t longestPrefix = 5;
+constexpr unsigned prefixHashBits = 21;
+
+// Fibonacci hashing: the top bits of the product mix every byte of the prefix.
+std::uint64_t hashedPrefix(std::uint64_t prefix) {
+    return (prefix * 0x9E3779B97F4A7C15ull) >> (64 - prefixHashBits);
+}
+
 }  // namespace
 
 KeyMatcher::KeyMatcher(const TranslationTable& table, std::size_t denseTableLimit) {
@@ -17,11 +30,23 @@ KeyMatcher::KeyMatcher(const TranslationTable& table, std::size_t denseTableLimi
         if (!key.empty()) {
             rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
             longestKey = std::max(longestKey, key.size());
+            shortestKey = shortestKey == 0 ? key.size() : std::min(shortestKey, key.size());
         }
     }
     buildTrie();
     linkFailures();
     buildRows(denseTableLimit);
+    if (!walksDenseTable()) buildPrefixes();
+}
+
+void KeyMatcher::buildPrefixes() {
+    prefixLength = std::min(longestPrefix, shortestKey);
+    prefixBits.assign((std::size_t{1} << prefixHashBits) / 64, 0);
+    for (const Rule& rule : rules) {
+        const std::uint64_t bit =
+            hashedPrefix(prefixAt(reinterpret_cast<const unsigned char*>(rule.key.data())));
+        prefixBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
 }
 
 void KeyMatcher::buildTrie() {
@@ -158,11 +183,53 @@ std::uint32_t KeyMatcher::lowestRuleEndingAt(StateId state, std::uint32_t from) 
     return lowest;
 }
 
+std::uint64_t KeyMatcher::prefixAt(const unsigned char* at) const {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < prefixLength; ++i)
+        prefix |= std::uint64_t{at[i]} << (8 * i);
+    return prefix;
+}
+
+bool KeyMatcher::mayBeginKey(std::uint64_t prefix) const {
+    const std::uint64_t bit = hashedPrefix(prefix);
+    return (prefixBits[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
 std::size_t KeyMatcher::skipNonStarting(std::string_view text, std::size_t i) const {
-    // Most bytes of a line begin no key: pass over them without the automaton.
-    while (i < text.size() && rootNext[static_cast<unsigned char>(text[i])] == 0)
-        ++i;
-    return i;
+    // Most places of a line begin no key: pass over them without the automaton. Too few
+    // bytes left for the shortest key end the walk.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (; i + shortestKey <= text.size(); ++i) {
+        if (mayBeginKey(prefixAt(bytes + i))) return i;
+    }
+    return text.size();
+}
+
+std::size_t KeyMatcher::firstKeyEndByStarts(std::string_view text) const {
+    if (text.size() < shortestKey) return npos;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The prefix at each place is the one before it moved on by a byte.
+    const unsigned lastByteShift = static_cast<unsigned>(8 * (prefixLength - 1));
+    std::uint64_t prefix = prefixAt(bytes);
+    std::size_t first = npos;
+    // A key that begins at i ends at i + shortestKey at the soonest.
+    for (std::size_t i = 0; i + shortestKey <= text.size() && i + shortestKey < first; ++i) {
+        if (i > 0) {
+            prefix = prefix >> 8 | std::uint64_t{bytes[i + prefixLength - 1]} << lastByteShift;
+        }
+        if (mayBeginKey(prefix)) first = std::min(first, shortestKeyEndAt(text, i));
+    }
+    return first;
+}
+
+std::size_t KeyMatcher::shortestKeyEndAt(std::string_view text, std::size_t at) const {
+    StateId state = rootNext[static_cast<unsigned char>(text[at])];
+    for (std::size_t i = at + 1;; ++i) {
+        if (state == 0 || state == none) return npos;
+        if (states[state].ownRule != none) return i;
+        if (i == text.size()) return npos;
+        state = child(states[state], static_cast<unsigned char>(text[i]));
+    }
 }
 
 template <typename AtKeyEnd>
@@ -210,14 +277,7 @@ std::size_t KeyMatcher::firstOccurringRule(std::string_view text, std::size_t fr
 
 std::size_t KeyMatcher::firstKeyEnd(std::string_view text) const {
     if (rules.empty()) return std::string_view::npos;
-    if (!walksDenseTable()) {
-        std::size_t end = std::string_view::npos;
-        walk(text, [&](StateId, std::size_t i) {
-            end = i + 1;
-            return true;
-        });
-        return end;
-    }
+    if (!walksDenseTable()) return firstKeyEndByStarts(text);
     // One walk waits for each lookup before the next (a few ns a byte); lanes walking parts
     // of the text side by side overlap those waits. Each lane reads a key's length ahead of
     // its part, so parts at least twice that long keep the extra reading small.

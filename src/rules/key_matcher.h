@@ -15,8 +15,10 @@ namespace varimux {
 //
 // The search walks a dense transition table, one lookup per byte, whose columns are the
 // bytes the keys use (plus one for every other byte). A table that would pass
-// denseTableLimit entries (4 bytes each) is not built, and the walk follows the sparse
-// edges and fail links instead: slower, but memory stays bounded whatever the keys.
+// denseTableLimit entries (4 bytes each) is not built, and the search follows the sparse
+// edges instead: slower, but memory stays bounded whatever the keys. It then passes over
+// the places where no key can begin with one look each at a bitmap of the keys' first
+// bytes, so only the few places left are walked.
 class KeyMatcher {
   public:
     static constexpr std::size_t defaultDenseTableLimit = std::size_t{1} << 20;
@@ -64,7 +66,17 @@ class KeyMatcher {
 
     StateId child(const State& state, unsigned char byte) const;
     StateId next(StateId state, unsigned char byte) const;
+    // The first prefixLength bytes from at, as one number.
+    std::uint64_t prefixAt(const unsigned char* at) const;
+    // False when no key begins with the prefix; true may be a hash's collision.
+    bool mayBeginKey(std::uint64_t prefix) const;
     std::size_t skipNonStarting(std::string_view text, std::size_t i) const;
+    // The sparse search for firstKeyEnd: the keys that begin at each place in turn, until
+    // no later place can hold a key that ends sooner.
+    std::size_t firstKeyEndByStarts(std::string_view text) const;
+    // The end of the shortest key that begins at `at`, or npos.
+    std::size_t shortestKeyEndAt(std::string_view text, std::size_t at) const;
+    void buildPrefixes();
     // Walks text through the automaton and calls atKeyEnd(state, i) at each byte i where
     // some key ends; the walk stops when atKeyEnd returns true.
     template <typename AtKeyEnd>
@@ -86,6 +98,10 @@ class KeyMatcher {
 
     std::vector<Rule> rules;
     std::size_t longestKey = 0;
+    std::size_t shortestKey = 0;
+    // The sparse search's bitmap: a bit for each key's first prefixLength bytes, hashed.
+    std::size_t prefixLength = 0;
+    std::vector<std::uint64_t> prefixBits;
     std::vector<State> states;
     std::vector<Edge> edges;
     StateId rootNext[256] = {};

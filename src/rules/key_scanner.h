@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -72,13 +71,9 @@ class KeyScanner {
     const KeyMatcher& matcher;
     // Builds without Hyperscan keep neither.
     [[maybe_unused]] std::shared_ptr<const HyperscanFunctions> hyperscan;
-    // Stops at the first match, which makes a text without keys cheapest to scan.
+    // Its scans stop at the first match, which makes a text without keys cheapest to scan,
+    // and one with keys a scan from each keyed line to the next.
     hs_database* database = nullptr;
-    // Reports every match, for the lines of a text that holds keys; made the first time
-    // one does, so a run whose keys never occur never builds it.
-    mutable std::once_flag everyMatchBuilt;
-    mutable hs_database* everyMatch = nullptr;
-    [[maybe_unused]] mutable std::uint64_t everyMatchSerial = 0;
     // Tells the per-thread scratch which databases it fits.
     [[maybe_unused]] std::uint64_t serial = 0;
 };

@@ -1,6 +1,6 @@
-// The scanner of builds with Hyperscan: a literal database over the keys that stops at the
-// first match, one that reports every match for the lines of a text with keys, and the
-// automaton for whatever Hyperscan cannot do, a system without its library included.
+// The scanner of builds with Hyperscan: a literal database over the keys whose scans stop
+// at the first match, and the automaton for whatever Hyperscan cannot do, a system
+// without its library included.
 // Hyperscan's functions come from a library the driver loaded and looked up.
 
 #include <hs/hs.h>
@@ -105,37 +105,15 @@ std::optional<std::size_t> someKeyEnd(const std::shared_ptr<const HyperscanFunct
     }
 }
 
-// What a scan for the lines holding keys keeps between matches.
-struct KeyLineMarks {
-    std::string_view text;
-    std::vector<std::size_t>& lineEnds;
-    std::size_t markedFrom = npos;  // a key's last byte in the line last marked
-    bool inOrder = true;
-};
-
-int markLine(unsigned int, unsigned long long, unsigned long long to, unsigned int, void* context) {
-    KeyLineMarks& marks = *static_cast<KeyLineMarks*>(context);
-    const std::size_t last = static_cast<std::size_t>(to) - 1;
-    // Matches come by their end, mostly in order: one in the line just marked costs
-    // nothing more.
-    if (!marks.lineEnds.empty() && marks.markedFrom <= last && last <= marks.lineEnds.back())
-        return 0;
-    const std::size_t lineEnd = lineEndAt(marks.text, last);
-    marks.inOrder = marks.inOrder && (marks.lineEnds.empty() || marks.lineEnds.back() < lineEnd);
-    marks.lineEnds.push_back(lineEnd);
-    marks.markedFrom = last;
-    return 0;
-}
-
-// Null when Hyperscan cannot serve these keys. flag: for every key.
-hs_database_t* compileKeys(const HyperscanFunctions& hyperscan, const KeyMatcher& matcher,
-                           unsigned int flag) {
+// Null when Hyperscan cannot serve these keys. Only whether a key occurs, and where the
+// first ends, matters here, so one match per key is all a scan needs.
+hs_database_t* compileKeys(const HyperscanFunctions& hyperscan, const KeyMatcher& matcher) {
     const std::size_t count = matcher.ruleCount();
     if (count == 0 || count > std::numeric_limits<unsigned int>::max()) return nullptr;
     std::vector<const char*> keys(count);
     std::vector<std::size_t> lengths(count);
     std::vector<unsigned int> ids(count);
-    const std::vector<unsigned int> flags(count, flag);
+    const std::vector<unsigned int> flags(count, HS_FLAG_SINGLEMATCH);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = matcher.rule(i).key.data();
         lengths[i] = matcher.rule(i).key.size();
@@ -178,8 +156,7 @@ KeyScanner::KeyScanner(const KeyMatcher& matcher,
     : matcher(matcher) {
     // A table without keys has nothing to scan for.
     if (hyperscan == nullptr || matcher.ruleCount() == 0) return;
-    // Only whether a key occurs matters here, so one match per key is all a scan needs.
-    database = compileKeys(*hyperscan, matcher, HS_FLAG_SINGLEMATCH);
+    database = compileKeys(*hyperscan, matcher);
     if (database == nullptr) return;
     this->hyperscan = std::move(hyperscan);
     serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
@@ -187,7 +164,6 @@ KeyScanner::KeyScanner(const KeyMatcher& matcher,
 
 KeyScanner::~KeyScanner() {
     if (database != nullptr) hyperscan->freeDatabase(database);
-    if (everyMatch != nullptr) hyperscan->freeDatabase(everyMatch);
 }
 
 bool KeyScanner::holdsKey(std::string_view text) const {
@@ -204,33 +180,19 @@ bool KeyScanner::provesKeyless(std::string_view text) const {
 }
 
 void KeyScanner::keyLines(std::string_view text, std::vector<std::size_t>& lineEnds) const {
-    if (database != nullptr) {
-        // Most texts hold no key, which the first-match scan tells at its best speed.
-        if (const auto end = someKeyEnd(hyperscan, database, serial, text); end && *end == npos)
-            return;
-        std::call_once(everyMatchBuilt, [this] {
-            everyMatch = compileKeys(*hyperscan, matcher, 0);
-            everyMatchSerial = nextSerial.fetch_add(1, std::memory_order_relaxed);
-        });
+    if (database == nullptr) {
+        keyLinesByAutomaton(matcher, text, lineEnds);
+        return;
     }
-    hs_scratch_t* scratch = everyMatch != nullptr && !text.empty() && text.size() <= longestScan
-                                ? threadScratch.fitting(hyperscan, everyMatch, everyMatchSerial)
-                                : nullptr;
-    const std::size_t before = lineEnds.size();
-    if (scratch != nullptr) {
-        KeyLineMarks marks{text, lineEnds};
-        if (hyperscan->scan(everyMatch, text.data(), static_cast<unsigned int>(text.size()), 0,
-                            scratch, markLine, &marks) == HS_SUCCESS) {
-            if (!marks.inOrder) {
-                std::sort(lineEnds.begin() + before, lineEnds.end());
-                lineEnds.erase(std::unique(lineEnds.begin() + before, lineEnds.end()),
-                               lineEnds.end());
-            }
-            return;
-        }
-        lineEnds.resize(before);
-    }
-    keyLinesByAutomaton(matcher, text, lineEnds);
+    // Hyperscan reports literals by their end, in order: the first match of a scan is the
+    // key that ends first, and the scan after a keyed line starts at the next line.
+    keyLinesByFirstEnds(
+        text,
+        [this](std::string_view rest) {
+            const auto end = someKeyEnd(hyperscan, database, serial, rest);
+            return end ? *end : matcher.firstKeyEnd(rest);
+        },
+        lineEnds);
 }
 
 }  // namespace varimux

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 
@@ -12,13 +13,14 @@
 namespace varimux::platform {
 namespace {
 
-// Varimux reads its own end of the server's output before it waits, and a shared
-// descriptor (its input) only after; a cancel must end either read, whenever it comes.
+// Varimux's own end of the server's output never blocks; a shared pipe (its input) keeps
+// blocking and is read without waiting by a flag of the read. Either is read before a wait
+// while data flows, and a cancel must end either read, whenever it comes.
 struct Mode {
     const char* name;
     bool nonBlocking;
 };
-constexpr Mode modes[] = {{"waits first", false}, {"reads first", true}};
+constexpr Mode modes[] = {{"blocking", false}, {"non-blocking", true}};
 
 struct TestPipe {
     explicit TestPipe(const Mode& mode) {
@@ -64,6 +66,35 @@ TEST(CancellableRead, DataAndTheEndArriveAndACancelHoldsUntilRearmed) {
         EXPECT_EQ(std::string(buffer, got.size), "abc");
         pipe.writeEnd.reset();
         EXPECT_EQ(reading.read(pipe.readEnd.get(), buffer, sizeof buffer).kind, ReadOutcome::end);
+    }
+}
+
+// A read given a wait (the pause before a prompt passes) ends quietly when nothing comes,
+// and takes what does come, or the cancel, at once.
+TEST(CancellableRead, AReadGivenAWaitEndsQuietlyOrWithWhatCame) {
+    using std::chrono::milliseconds;
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        TestPipe pipe(mode);
+        CancellableRead reading;
+        ASSERT_FALSE(reading.rearm());
+        char buffer[4];
+        EXPECT_EQ(reading.read(pipe.readEnd.get(), buffer, sizeof buffer, milliseconds(1)).kind,
+                  ReadOutcome::quiet);
+        ASSERT_TRUE(writeAll(pipe.writeEnd.get(), "abcdef"));
+        // A full buffer leaves the rest to a read that comes before any wait.
+        ReadOutcome got = reading.read(pipe.readEnd.get(), buffer, sizeof buffer, milliseconds(0));
+        EXPECT_EQ(std::string(buffer, got.size), "abcd");
+        got = reading.read(pipe.readEnd.get(), buffer, sizeof buffer, milliseconds(0));
+        EXPECT_EQ(std::string(buffer, got.size), "ef");
+        EXPECT_EQ(reading.read(pipe.readEnd.get(), buffer, sizeof buffer, milliseconds(0)).kind,
+                  ReadOutcome::quiet);
+        auto cancelled = std::async(std::launch::async, [&] {
+            return reading.read(pipe.readEnd.get(), buffer, sizeof buffer, milliseconds(60000))
+                .kind;
+        });
+        reading.cancel();
+        EXPECT_EQ(cancelled.get(), ReadOutcome::cancelled);
     }
 }
 

@@ -111,6 +111,36 @@ TEST(KeyScannerTest, ABufferOfManyLinesFindsAKeyInItsLastLine) {
     EXPECT_FALSE(table.scanner()->holdsKey(buffer));
 }
 
+// The lines of a read that hold keys, as each engine finds them, against a look at each
+// line alone: keys in one line of a hundred, in lines side by side, several in one line,
+// at a line's start and end, in the last line without its LF, and a key of one byte.
+TEST(KeyScannerTest, EitherEngineMarksExactlyTheLinesThatHoldKeys) {
+    const std::vector<std::string_view> keys = {"okapi", "zebra", "q", "lazy dog"};
+    const TranslationTable table = sealedTable(keys);
+    std::mt19937 random(5);
+    const std::string_view plain = "the brown fox jumps over the lazy cat and then it ran";
+    for (int run = 0; run < 20; ++run) {
+        std::string text;
+        std::vector<std::size_t> expected;
+        const int lines = 200 + static_cast<int>(random() % 200);
+        for (int line = 0; line < lines; ++line) {
+            std::string words(plain);
+            const unsigned kind = random() % 100;
+            if (kind < 3) words.insert(random() % (words.size() + 1), keys[kind]);
+            if (kind == 3) words = "okapi" + words + "zebra okapi";
+            if (kind == 4) words.replace(words.find("lazy cat"), 8, "lazy dog");
+            text += words;
+            if (kind < 5) expected.push_back(text.size());
+            if (line + 1 < lines || random() % 2 == 0) text += '\n';
+        }
+        for (auto engine : {KeyScanner::Engine::hyperscan, KeyScanner::Engine::automaton}) {
+            std::vector<std::size_t> keyLines;
+            scannerWith(engine, *table.matcher())->keyLines(text, keyLines);
+            ASSERT_EQ(keyLines, expected) << "run " << run;
+        }
+    }
+}
+
 // A long text is walked in parts side by side, each part started a key's length early:
 // a key that crosses from one part into the next, or lies in the part a later one reads
 // ahead, must still be the one found, and an earlier key in an earlier part must win.
