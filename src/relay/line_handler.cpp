@@ -96,10 +96,6 @@ bool LineHandler::linesEchoed() const {
                                                                       : DebugEcho::clientSide);
 }
 
-bool LineHandler::linesWatched() const {
-    return log.isOpen() || linesEchoed();
-}
-
 bool LineHandler::linesOneByOne() const {
     // Lines a rule's stop leaves without a server are each dropped with a word in the log.
     return linesEchoed() || (serverActions != nullptr && serverActions->serverStoppedByRule());
@@ -110,10 +106,12 @@ LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHint
     const bool prompt = end == LineEnd::paused;
     return {.overLong = end == LineEnd::limit,
             .paused = prompt,
-            .mayHoldKey = prompt ? !promptMayPass(direction.rules, direction.answers,
-                                                  line.substr(0, line.find('\0')))
-                                 : (keys.rules && !direction.rules.empty()) ||
-                                       (keys.answers && !direction.answers.empty()),
+            .length = line.size(),
+            .mayHoldKey =
+                prompt ? !promptMayPass(direction.rules, direction.answers, rules.stringTagsPresent,
+                                        line.substr(0, line.find('\0')))
+                       : (keys.rules && !direction.rules.empty()) ||
+                             (keys.answers && !direction.answers.empty()),
             .losesBytes = line.find('\0') != std::string_view::npos,
             .watched = linesOneByOne(),
             .plainLineEnd = forwardEndsWithLf};
@@ -164,6 +162,8 @@ void LineHandler::flush() {
 }
 
 void LineHandler::endOfBatch() {
+    // A read that leaves a prompt's line open brought more of it: the side is writing it.
+    if (lineProgress.passedOfPending > 0) outputs.lineGoesOn(direction.forward);
     flush();
     scan.end();
 }
@@ -190,16 +190,28 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
             streamLine(line, end);
             break;
         case Route::wait:
+        case Route::drop:
             break;
         case Route::decide: {
             const std::size_t passed = lineProgress.passedOfPending;
             lineProgress = {};
             promptOpen = passed > 0;
-            carryOut(decider.decide(line, keys, passed));
+            const LineFate& fate = decider.decide(line, keys, passed);
+            // A translation that does not begin with the prompt that went on goes whole, on
+            // a line of its own, rather than lose or change a byte.
+            if (!fate.promptKept && std::exchange(promptOpen, false))
+                outputs.writePartTo(direction.forward, {}, true);
+            carryOut(fate);
             // The prompt that went on gets its line end even when the line was dropped.
             if (std::exchange(promptOpen, false)) outputs.writePartTo(direction.forward, {}, true);
             break;
         }
+    }
+    if (end == LineEnd::paused) {
+        // The side has written nothing for the pause: an answer due while its line is open
+        // follows what went on of it, as the program's own output would.
+        if (lineProgress.passedOfPending > 0) outputs.lineRests(direction.forward);
+        flush();
     }
     return true;
 }
@@ -217,9 +229,7 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    // A prompt, like any part, holds the other lines for this output back until its line
-    // ends, so none lands inside it: an answer Varimux gives the client while a prompt is
-    // shown follows the prompt's line, never the prompt itself.
+    // A part holds the other lines for this output back until its line ends, or rests.
     outputs.writePartTo(direction.forward, part, lineEnds);
     if (end == LineEnd::paused && settings.logSent && !part.empty())
         log.addLogEntry(logBatch, sentMark(direction.forward, false), part);

@@ -82,6 +82,16 @@ void handEnd(LineCutter& cutter, LineSink& sink) {
     sink.endOfBatch();
 }
 
+bool handPause(const LineCutter& cutter, LineSink& sink,
+               const std::function<bool(std::chrono::milliseconds)>& moreCame) {
+    const std::string_view unfinished = cutter.unfinishedLine();
+    if (routeOf(sink.progress(), {.paused = true, .length = unfinished.size()}) == Route::wait)
+        return true;
+    const std::optional<std::chrono::milliseconds> pause = sink.unfinishedLinePause();
+    if (!pause || moreCame(*pause)) return true;
+    return sink.handleLine(unfinished, LineEnd::paused);
+}
+
 void LineReader::run() {
     try {
         readLines();
@@ -110,11 +120,10 @@ void LineReader::readLines() {
             outcome = readWaiting(source, buffer.get(), waitingLeft);
         }
         if (outcome.kind == platform::ReadOutcome::data) {
-            goOn = handRead(cutter, to, std::string_view(buffer.get(), outcome.size));
-            if (goOn && passUnfinishedLine(source, cutter, to)) {
-                goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
-                to.endOfBatch();
-            }
+            goOn = handRead(cutter, to, std::string_view(buffer.get(), outcome.size)) &&
+                   handPause(cutter, to, [&](std::chrono::milliseconds pause) {
+                       return reading.waitForInput(source, pause);
+                   });
             continue;
         }
         // A failed read would most likely fail again at once: it ends the side like the
@@ -122,8 +131,8 @@ void LineReader::readLines() {
         // side left without ending it; a stop is no end of input and drops it, unless a
         // part of it went on already and waits for its line end, or the stop relays all
         // the side had written: it ends there.
-        if (outcome.kind != platform::ReadOutcome::cancelled || to.progress().begun() ||
-            relayWaiting) {
+        if (outcome.kind != platform::ReadOutcome::cancelled || relayWaiting ||
+            routeOf(to.progress(), {.stopped = true}) != Route::drop) {
             handEnd(cutter, to);
         }
         goOn = false;
@@ -139,14 +148,6 @@ platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buf
     platform::ReadOutcome outcome = reading.read(source, buffer, std::min(left, readSize));
     if (outcome.kind == platform::ReadOutcome::data) left -= outcome.size;
     return outcome;
-}
-
-bool LineReader::passUnfinishedLine(platform::Handle source, const LineCutter& cutter,
-                                    const LineSink& to) {
-    const std::string_view unfinished = cutter.unfinishedLine();
-    if (unfinished.size() <= to.progress().passedOfPending) return false;
-    const std::optional<std::chrono::milliseconds> pause = to.unfinishedLinePause();
-    return pause && !reading.waitForInput(source, *pause);
 }
 
 }  // namespace varimux

@@ -4,18 +4,14 @@
 #include <array>
 #include <deque>
 
+#include "rules/rule_application.h"
+
 namespace varimux {
-
-namespace {
-
-constexpr std::string_view tagMarker = "<string";
-
-}  // namespace
 
 KeyMatcher::KeyMatcher(const TranslationTable& table, std::size_t denseTableLimit) {
     for (const auto& [key, replacement] : table) {
         if (!key.empty()) {
-            rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
+            rules.push_back({key, replacement, holdsTagMarker(replacement)});
             longestKey = std::max(longestKey, key.size());
         }
     }

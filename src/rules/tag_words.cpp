@@ -9,12 +9,10 @@ namespace varimux {
 
 namespace {
 
-// The string tags are read as written, the action words in any letter case.
+// Read as written, where the action words are read in any letter case.
 constexpr std::array<std::string_view, 10> stringTags = {
     "<string>",  "<string1>", "<string2>", "<string3>", "<string4>",
     "<string5>", "<string6>", "<string7>", "<string8>", "<string9>"};
-constexpr std::array<std::string_view, 4> actionWords = {"<readfile>", "<copy>", "<stop>",
-                                                         "<start>"};
 
 // A word closer than this to a known one is taken for a slip; farther, for text of its own
 // ("<b>", "<html>").
@@ -46,14 +44,15 @@ bool isWordByte(char c) {
 }
 
 // As the rules read them: the string tags as written, the action words in any letter case.
-bool isKnown(std::string_view word) {
+bool isKnown(std::string_view word, std::span<const std::string_view> actionWords) {
     return std::find(stringTags.begin(), stringTags.end(), word) != stringTags.end() ||
            std::any_of(actionWords.begin(), actionWords.end(),
                        [word](std::string_view action) { return editDistance(word, action) == 0; });
 }
 
 // The known word closest to word, when it is close enough to have been meant.
-std::string_view closestKnown(std::string_view word) {
+std::string_view closestKnown(std::string_view word,
+                              std::span<const std::string_view> actionWords) {
     std::string_view closest;
     std::size_t fewest = mostSlippedBytes + 1;
     const auto compare = [&](std::string_view known) {
@@ -70,7 +69,8 @@ std::string_view closestKnown(std::string_view word) {
 
 }  // namespace
 
-std::vector<TagSlip> tagSlips(std::string_view replacement) {
+std::vector<TagSlip> tagSlips(std::string_view replacement,
+                              std::span<const std::string_view> actionWords) {
     std::vector<TagSlip> slips;
     for (std::size_t open = replacement.find('<'); open != std::string_view::npos;
          open = replacement.find('<', open + 1)) {
@@ -79,8 +79,8 @@ std::vector<TagSlip> tagSlips(std::string_view replacement) {
             ++close;
         if (close == open + 1 || close == replacement.size() || replacement[close] != '>') continue;
         const std::string_view word = replacement.substr(open, close + 1 - open);
-        if (isKnown(word)) continue;
-        const std::string_view meant = closestKnown(word);
+        if (isKnown(word, actionWords)) continue;
+        const std::string_view meant = closestKnown(word, actionWords);
         if (!meant.empty()) slips.push_back({std::string(word), meant});
     }
     return slips;
