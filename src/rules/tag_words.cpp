@@ -9,7 +9,7 @@ namespace varimux {
 
 namespace {
 
-// Read as written, where the action words are read in any letter case.
+// The string tags, read as written; the action words are handed down.
 constexpr std::array<std::string_view, 10> stringTags = {
     "<string>",  "<string1>", "<string2>", "<string3>", "<string4>",
     "<string5>", "<string6>", "<string7>", "<string8>", "<string9>"};
