@@ -229,10 +229,14 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
+    if (end == LineEnd::paused) {
+        // Handed over before the prompt goes out, so the answer to it cannot be logged first.
+        if (settings.logSent && !part.empty())
+            log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
+        writeLog();
+    }
     // A part holds the other lines for this output back until its line ends, or rests.
     outputs.writePartTo(direction.forward, part, lineEnds);
-    if (end == LineEnd::paused && settings.logSent && !part.empty())
-        log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
     if (lineEnds) progress = {};
