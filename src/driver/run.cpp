@@ -31,6 +31,7 @@ constexpr int exitServerNotStarted = 1;
 
 int runVarimux(const std::vector<std::string>& arguments) {
     platform::ignoreBrokenPipes();
+    platform::ignoreFileSizeLimitSignal();
     // Recorded before anything else can change Varimux's own priority.
     ServerProcess server;
 

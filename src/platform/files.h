@@ -31,11 +31,20 @@ OpenedFile openForReading(const std::string& name);
 // Reads up to capacity bytes; 0 at the end of the file, -1 on failure.
 long readFile(Handle handle, char* buffer, std::size_t capacity);
 
+// What a copy came to: the system's reason when it failed. A failure that came once the
+// destination was being written (a full disk, a file size limit) leaves no half copy: the
+// part written is removed, unless the system refused that too (removalFailure).
+struct CopyOutcome {
+    std::error_code failure;
+    bool partRemoved = false;
+    std::error_code removalFailure;
+};
+
 // Copies the regular file source over destination, replacing a destination that exists
 // unless it is the source itself by any name. A new copy gets the source's permissions
 // without set-user-ID, set-group-ID and sticky bits, less the umask; an existing
 // destination keeps its own.
-std::error_code copyFile(const std::string& source, const std::string& destination);
+CopyOutcome copyFile(const std::string& source, const std::string& destination);
 
 // The line end of a text file on this system: what a text file opened by a program ends
 // its lines with.

@@ -87,12 +87,11 @@ long readFile(Handle handle, char* buffer, std::size_t capacity) {
     }
 }
 
-std::error_code copyFile(const std::string& source, const std::string& destination) {
-    OpenedFile from = openForReading(source);
-    if (from.error) return from.error;
-    const int in = static_cast<int>(from.handle.get());
-    struct stat sourceInfo, destinationInfo;
-    if (::fstat(in, &sourceInfo) != 0) return lastError();
+namespace {
+
+std::error_code copyOver(int in, const struct stat& sourceInfo, const std::string& destination,
+                         bool& destinationWritten) {
+    struct stat destinationInfo;
     // A new file gets the source's permissions, less the umask as any new file does (set-
     // user-ID, set-group-ID and sticky bits would hand the source's rights to whatever
     // the copy holds). An existing one keeps its mode: its owner chose it. It is opened
@@ -106,9 +105,39 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     if (::fstat(out, &destinationInfo) != 0) return lastError();
     if (sameFile(sourceInfo, destinationInfo)) return FileRefusal::sameFile;
     if (::ftruncate(out, 0) != 0) return lastError();
+    destinationWritten = true;
     if (std::error_code failed = copyContents(in, out)) return failed;
     if (::close(static_cast<int>(to.handle.release())) != 0) return lastError();
     return {};
+}
+
+}  // namespace
+
+CopyOutcome copyFile(const std::string& source, const std::string& destination) {
+    CopyOutcome outcome;
+    OpenedFile from = openForReading(source);
+    if (from.error) {
+        outcome.failure = from.error;
+        return outcome;
+    }
+    const int in = static_cast<int>(from.handle.get());
+    struct stat sourceInfo;
+    if (::fstat(in, &sourceInfo) != 0) {
+        outcome.failure = lastError();
+        return outcome;
+    }
+    bool destinationWritten = false;
+    outcome.failure = copyOver(in, sourceInfo, destination, destinationWritten);
+    // A destination emptied and half filled would pass for a copy; its old contents went
+    // with the truncation, so removing it takes nothing more.
+    if (outcome.failure && destinationWritten) {
+        if (::unlink(destination.c_str()) == 0) {
+            outcome.partRemoved = true;
+        } else {
+            outcome.removalFailure = lastError();
+        }
+    }
+    return outcome;
 }
 
 const char* const textLineEnd = "\n";

@@ -54,7 +54,9 @@ long readFile(Handle handle, char* buffer, std::size_t capacity) {
     return reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-std::error_code copyFile(const std::string& source, const std::string& destination) {
+namespace {
+
+std::error_code copyChecked(const std::string& source, const std::string& destination) {
     {
         // Both held open only to compare them: a destination that is the source by
         // another name would be emptied by the copy.
@@ -68,6 +70,16 @@ std::error_code copyFile(const std::string& source, const std::string& destinati
     }
     if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) return lastError();
     return {};
+}
+
+}  // namespace
+
+// The system's copy is one call: its failure is told as it comes, with no part of it
+// removed here.
+CopyOutcome copyFile(const std::string& source, const std::string& destination) {
+    CopyOutcome outcome;
+    outcome.failure = copyChecked(source, destination);
+    return outcome;
 }
 
 const char* const textLineEnd = "\r\n";

@@ -11,7 +11,9 @@ namespace varimux::platform {
 // Puts the null device where a standard handle (input, output, error) is missing, so
 // the next file opened cannot take its place and what is meant for the client or for
 // the person is dropped instead of landing in that file. Called first thing in main.
-void openNullDeviceOnMissingStandardHandles();
+// Returns the system's reason when standard output was the one missing: what the client
+// should get then goes nowhere, which is the program's to tell.
+std::error_code openNullDeviceOnMissingStandardHandles();
 
 // Taken once: the handles Varimux itself was started with.
 Handle standardInput();
@@ -47,6 +49,9 @@ inline bool writeAll(Handle handle, std::string_view bytes) {
 
 // A peer that closes its end must show up as a failed write, never end Varimux.
 void ignoreBrokenPipes();
+// So must a file that reaches the size limit the process was given, as a full disk does:
+// its write fails, and the relay goes on. A server started later gets the default again.
+void ignoreFileSizeLimitSignal();
 
 // Ends the process at once, without running destructors: the way out when a thread
 // cannot be made to end by itself.

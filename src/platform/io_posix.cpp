@@ -11,9 +11,11 @@
 
 namespace varimux::platform {
 
-void openNullDeviceOnMissingStandardHandles() {
+std::error_code openNullDeviceOnMissingStandardHandles() {
+    std::error_code outputMissing;
     for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        if (descriptor == STDOUT_FILENO) outputMissing = lastError();
         // The lower descriptors are open by now, so this one is the lowest free one.
         int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != descriptor) {
@@ -21,6 +23,7 @@ void openNullDeviceOnMissingStandardHandles() {
             ::close(opened);
         }
     }
+    return outputMissing;
 }
 
 Handle standardInput() {
@@ -72,6 +75,10 @@ WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
 
 void ignoreBrokenPipes() {
     ::signal(SIGPIPE, SIG_IGN);
+}
+
+void ignoreFileSizeLimitSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void exitProcessNow(int code) {

@@ -25,10 +25,14 @@ Handle nullDeviceIfMissing(DWORD which, Handle current, DWORD access) {
 
 }  // namespace
 
-void openNullDeviceOnMissingStandardHandles() {
+std::error_code openNullDeviceOnMissingStandardHandles() {
+    const bool outputMissing = ownOutput == noHandle;
     ownInput = nullDeviceIfMissing(STD_INPUT_HANDLE, ownInput, GENERIC_READ);
     ownOutput = nullDeviceIfMissing(STD_OUTPUT_HANDLE, ownOutput, GENERIC_WRITE);
     ownError = nullDeviceIfMissing(STD_ERROR_HANDLE, ownError, GENERIC_WRITE);
+    // What a write to the missing handle would have failed with.
+    if (outputMissing) return {ERROR_INVALID_HANDLE, std::system_category()};
+    return {};
 }
 
 Handle standardInput() {
@@ -74,6 +78,10 @@ WriteOutcome writeAllTelling(Handle handle, std::string_view bytes) {
 
 void ignoreBrokenPipes() {
     // A write to a closed pipe fails with ERROR_NO_DATA; Windows sends no signal.
+}
+
+void ignoreFileSizeLimitSignal() {
+    // Windows sets no file size limit on a process.
 }
 
 void exitProcessNow(int code) {

@@ -162,6 +162,11 @@ platform::OwnedHandle ServerProcess::takeOutput() {
     return std::move(output);
 }
 
+bool ServerProcess::inputOpen() const {
+    std::lock_guard<std::mutex> hold(inputLock);
+    return input != nullptr;
+}
+
 bool ServerProcess::writeInput(std::string_view bytes) const {
     std::shared_ptr<platform::CancellableWrite> current;
     {

@@ -94,6 +94,8 @@ class ServerProcess {
     platform::OwnedHandle takeOutput();
     // Writes to the running server's input; false when there is none or it is gone.
     bool writeInput(std::string_view bytes) const;
+    // A server runs and its input has not been closed.
+    bool inputOpen() const;
 
   private:
     // With lifecycle held.

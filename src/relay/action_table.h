@@ -20,6 +20,9 @@ class ServerControl {
     virtual bool stopServerAction() = 0;
     virtual StartOutcome startServerAction() = 0;
     virtual bool serverStoppedByRule() const = 0;
+    // A line for the server can still be written to it: its input is open (a stop or the
+    // run's end closes it).
+    virtual bool serverInputOpen() const = 0;
 
   protected:
     ~ServerControl() = default;

@@ -16,6 +16,8 @@ std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
                    " bytes";
         case LineFate::Drop::noServer:
             return "Line dropped: a rule stopped the server, and no server has started since";
+        case LineFate::Drop::inputClosed:
+            return "Line dropped: the run is ending, and the server's input is closed";
         case LineFate::Drop::noMemory:
             return "Line dropped: the system has too little memory to translate it: " +
                    std::make_error_code(std::errc::not_enough_memory).message();
@@ -24,6 +26,11 @@ std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize) {
             break;
     }
     return {};
+}
+
+std::string nulCutEntry(std::size_t dropped) {
+    return "Line cut at a NUL: " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
+           " dropped, the NUL included";
 }
 
 LineDecider::LineDecider(LineRules rules, RuleListener* listener)
@@ -50,6 +57,7 @@ void forEachLine(std::string_view text, Take take) {
 }
 
 void clear(LineFate& fate) {
+    fate.droppedAtNul = 0;
     fate.log.clear();
     fate.sent.clear();
     fate.actions.clear();
@@ -74,10 +82,15 @@ const LineFate& LineDecider::decide(std::string_view line, KeyHints keys, std::s
 }
 
 const LineFate& LineDecider::decideLine(std::string_view line, KeyHints keys) {
-    // A NUL ends the line for everything that follows.
+    // A NUL ends the line for everything that follows; the log says what it cost.
     const std::string_view received = line.substr(0, line.find('\0'));
     fate.received = received;
     fate.log.push_back({rules.logMark, received});
+    fate.droppedAtNul = line.size() - received.size();
+    if (fate.droppedAtNul > 0) {
+        nulEntry = nulCutEntry(fate.droppedAtNul);
+        fate.log.push_back({eventMark, nulEntry});
+    }
     // No rule, action or tag can touch a line without keys: it goes on uncopied.
     if (!keys.rules || rules.rules.empty()) {
         send(fate, received, keys.answers);

@@ -22,6 +22,8 @@ struct LineFate {
         // Known only when carried out: a rule stopped the server, and none has started
         // since, so the lines for it have nowhere to go.
         noServer,
+        // Also known only then: the run is ending, and the server's input is closed.
+        inputClosed,
         noMemory,  // the system gave too little memory to build the translation
     };
     struct LogEntry {
@@ -33,8 +35,9 @@ struct LineFate {
         std::string_view line;
     };
 
-    std::string_view received;  // the line up to its first NUL, as logged
-    std::vector<LogEntry> log;  // the received line first
+    std::string_view received;     // the line up to its first NUL, as logged
+    std::size_t droppedAtNul = 0;  // the bytes from its first NUL on, which go nowhere
+    std::vector<LogEntry> log;     // the received line first
     Drop drop = Drop::none;
     std::vector<Sent> sent;  // in order
     // The bytes of the line that went on before it ended (a prompt) begin its first line
@@ -66,6 +69,8 @@ void forEachStep(const LineFate& fate, SendLines&& sendLines, RunAction&& runAct
 
 // The log's entry for a drop, empty for one that goes unsaid.
 std::string dropEntry(LineFate::Drop drop, std::size_t maxTextSize);
+// The log's entry for a line whose text ended at a NUL: how many bytes were dropped there.
+std::string nulCutEntry(std::size_t dropped);
 
 // What one side's lines are decided by.
 struct LineRules {
@@ -110,6 +115,7 @@ class LineDecider {
     RuleListener* listener;
     const std::string tooLongEntry;
     const std::string noMemoryEntry;
+    std::string nulEntry;  // of the last line cut at a NUL
     LineFate fate;
     std::size_t alreadySent = 0;  // of the first line sent forward
     std::string text;

@@ -97,8 +97,15 @@ bool LineHandler::linesEchoed() const {
 }
 
 bool LineHandler::linesOneByOne() const {
-    // Lines a rule's stop leaves without a server are each dropped with a word in the log.
-    return linesEchoed() || (serverActions != nullptr && serverActions->serverStoppedByRule());
+    // Lines no server takes are each dropped with a word in the log.
+    return linesEchoed() || serverInputDrop() != LineFate::Drop::none;
+}
+
+LineFate::Drop LineHandler::serverInputDrop() const {
+    if (serverActions == nullptr) return LineFate::Drop::none;
+    if (serverActions->serverStoppedByRule()) return LineFate::Drop::noServer;
+    if (!serverActions->serverInputOpen()) return LineFate::Drop::inputClosed;
+    return LineFate::Drop::none;
 }
 
 LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const {
@@ -221,11 +228,9 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
     logStreamedLine(line, end);
     std::string_view part = line.substr(progress.passedOfPending);
     // A NUL ends the line's text for everything that follows, in whichever part it stands.
-    if (progress.endedAtNul) {
-        part = {};
-    } else {
-        const std::size_t nul = part.find('\0');
-        progress.endedAtNul = nul != std::string_view::npos;
+    const std::size_t nul = progress.droppedAtNul > 0 ? 0 : part.find('\0');
+    if (nul != std::string_view::npos) {
+        progress.droppedAtNul += part.size() - nul;
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
@@ -239,7 +244,17 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
     outputs.writePartTo(direction.forward, part, lineEnds);
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
-    if (lineEnds) progress = {};
+    if (!lineEnds) return;
+    if (progress.droppedAtNul > 0) {
+        const std::string entry = nulCutEntry(progress.droppedAtNul);
+        log.addLogEntry(logBatch, eventMark, entry);
+        showNulCut(entry);
+    }
+    progress = {};
+}
+
+void LineHandler::showNulCut(const std::string& entry) {
+    if (linesEchoed()) console.write(entry + "\n", eventColour);
 }
 
 void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
@@ -270,6 +285,7 @@ void LineHandler::carryOut(const LineFate& fate) {
     if (settings.echo == direction.echoedBy) {
         console.write(std::string(fate.received).append("\n"), direction.echoColour);
     }
+    if (fate.droppedAtNul > 0) showNulCut(nulCutEntry(fate.droppedAtNul));
     forEachStep(
         fate, [&](std::size_t first, std::size_t end) { sendLines(fate, first, end); },
         [&](const RequestedAction& request) { runAction(request); });
@@ -302,23 +318,22 @@ void LineHandler::logEntries(const LineFate& fate) {
 }
 
 void LineHandler::sendLines(const LineFate& fate, std::size_t first, std::size_t end) {
-    // Between a rule's stop and the next start no server takes this side's lines: known
-    // only as each line goes, since an action among them may stop or start one.
-    const bool noServer = serverActions != nullptr && serverActions->serverStoppedByRule();
+    // Between a rule's stop and the next start, or once the run's end has closed its input,
+    // no server takes this side's lines, and the log says "}" only for what was written:
+    // known only as each line goes, since an action among them may stop or start one.
+    const LineFate::Drop noServer = serverInputDrop();
     bool dropped = false;
     for (std::size_t i = first; i < end; ++i) {
         const LineFate::Sent& sent = fate.sent[i];
         const Output to = sent.answered ? direction.back : direction.forward;
-        if (noServer && to == Output::serverInput) {
+        if (noServer != LineFate::Drop::none && to == Output::serverInput) {
             dropped = true;
             continue;
         }
         logSent(to, sent);
         send(to, sent.line, sent.answered);
     }
-    if (dropped) {
-        log.addLogEntry(logBatch, eventMark, dropEntry(LineFate::Drop::noServer, 0));
-    }
+    if (dropped) log.addLogEntry(logBatch, eventMark, dropEntry(noServer, 0));
 }
 
 void LineHandler::logSent(Output to, const LineFate::Sent& sent) {

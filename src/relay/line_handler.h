@@ -65,6 +65,8 @@ class LineHandler : public LineSink {
     bool linesEchoed() const;
     // True when each line must be carried out alone, even one nothing changes.
     bool linesOneByOne() const;
+    // Why no server takes this side's lines now; none when one does, or on the server's side.
+    LineFate::Drop serverInputDrop() const;
     // Whole lines that go on as they came, logged in one go.
     void passAsIs(std::string_view lines);
     LineFacts factsOf(std::string_view line, LineEnd end, const KeyHints& keys) const;
@@ -72,6 +74,8 @@ class LineHandler : public LineSink {
     void streamLine(std::string_view line, LineEnd end);
     // The log of a line that goes on in parts, once its first part is known.
     void logStreamedLine(std::string_view line, LineEnd end);
+    // A line cut at a NUL, on the debug console beside the line.
+    void showNulCut(const std::string& entry);
     void carryOut(const LineFate& fate);
     void runAction(const RequestedAction& request);
     void logEntries(const LineFate& fate);

@@ -22,8 +22,9 @@ struct LineProgress {
     std::size_t passedOfPending = 0;
     // The line passed the bound the rules can work on: it goes on in parts, untranslated.
     bool overLong = false;
-    // A part that went on reached a NUL: the rest of the line's text is dropped.
-    bool endedAtNul = false;
+    // A part that went on reached a NUL: the rest of the line's text is dropped, and
+    // counted here, the NUL included.
+    std::size_t droppedAtNul = 0;
 
     // Some of the line has gone on already, so the rest must follow it.
     constexpr bool begun() const { return passedOfPending > 0 || overLong; }

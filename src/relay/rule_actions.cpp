@@ -1,7 +1,9 @@
 #include "relay/rule_actions.h"
 
 #include <new>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/system_error.h"
@@ -58,11 +60,19 @@ ActionDone readFileAction(std::string_view name, ActionContext& context) {
 ActionDone copyFileAction(std::string_view names, ActionContext& context) {
     context.sendEarlierLines();
     ActionDone done;
-    if (std::error_code failed = platform::copyFile(getToken(names, 2), getToken(names, 1))) {
-        done.events.push_back("Error copying file: " + platform::systemErrorText(failed));
-    } else {
+    const std::string destination = getToken(names, 1);
+    const platform::CopyOutcome copied = platform::copyFile(getToken(names, 2), destination);
+    if (!copied.failure) {
         done.outcome = "File copied";
+        return done;
     }
+    std::string event = "Error copying file: " + platform::systemErrorText(copied.failure);
+    if (copied.partRemoved) event += "; the partial copy " + destination + " was removed";
+    if (copied.removalFailure) {
+        event += "; the partial copy " + destination +
+                 " could not be removed: " + platform::systemErrorText(copied.removalFailure);
+    }
+    done.events.push_back(std::move(event));
     return done;
 }
 

@@ -57,6 +57,7 @@ class ServerLifecycle final : public ServerControl {
     StartOutcome startServerAction() override;
     // No server takes the client's lines: a rule stopped it, or the start after failed.
     bool serverStoppedByRule() const override { return stoppedByRule; }
+    bool serverInputOpen() const override { return server.inputOpen(); }
 
     // The run's stop of the server. A client that closed its input gets all the server
     // writes until the server's output ends, with no timer; a client gone has the output

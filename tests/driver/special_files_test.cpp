@@ -89,13 +89,14 @@ TEST_F(SpecialFiles, ACopyOntoItselfIsRefusedByAnyName) {
     for (const std::string& destination :
          {dir.file("plain.txt"), dir.path().string() + "/./plain.txt", dir.file("hard.txt"),
           dir.file("soft.txt")}) {
-        EXPECT_EQ(platform::systemErrorText(platform::copyFile(dir.file("plain.txt"), destination)),
+        EXPECT_EQ(platform::systemErrorText(
+                      platform::copyFile(dir.file("plain.txt"), destination).failure),
                   "Source and destination are the same file")
             << destination;
         EXPECT_EQ(testing::readFile(dir.file("plain.txt")), "plain\n");
     }
-    EXPECT_NE(platform::copyFile(fifo, dir.file("copy.txt")), std::error_code());
-    EXPECT_NE(platform::copyFile(dir.file("plain.txt"), fifo), std::error_code());
+    EXPECT_NE(platform::copyFile(fifo, dir.file("copy.txt")).failure, std::error_code());
+    EXPECT_NE(platform::copyFile(dir.file("plain.txt"), fifo).failure, std::error_code());
 }
 
 // A new copy carries the source's permissions, less the umask as any new file; an
@@ -107,8 +108,8 @@ TEST_F(SpecialFiles, ACopyCarriesThePermissionsButNoSpecialBits) {
     testing::writeFile(dir.file("old"), "longer old contents\n");
     ASSERT_EQ(::chmod(dir.file("old").c_str(), 0600), 0);
     const mode_t umask = ::umask(027);
-    const std::error_code toNew = platform::copyFile(source, dir.file("new"));
-    const std::error_code toOld = platform::copyFile(source, dir.file("old"));
+    const std::error_code toNew = platform::copyFile(source, dir.file("new")).failure;
+    const std::error_code toOld = platform::copyFile(source, dir.file("old")).failure;
     ::umask(umask);
     ASSERT_EQ(toNew, std::error_code());
     ASSERT_EQ(toOld, std::error_code());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "busy_loops.h"
@@ -17,8 +19,11 @@ using varimux::testing::BusyLoops;
 // its own input pipe hold together: the send returns while Varimux's write is blocked.
 constexpr std::size_t sentBytes = 150 * 1024;
 
+// The run's last events; the client's lines read once the server's input had closed are
+// each logged as dropped, which is no event of the run's.
 Entries lastEvents(const ScratchFolder& folder, std::size_t count) {
     Entries events = logEntries(folder.read("run.log"), '-');
+    std::erase(events, "Line dropped: the run is ending, and the server's input is closed");
     return Entries(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
                    events.end());
 }
@@ -80,6 +85,35 @@ TEST(ClientGone, AServerThatFloodsEndsOnItsBrokenPipeAtOnce) {
                            "Server ended: killed by SIGPIPE", "Closing log"}))
             << "run " << run;
     }
+}
+
+// Once the client has gone, the run's end closes the server's input: a client line read
+// after that never reaches the server, and the log says so where it used to say "}" as if
+// it had gone on.
+TEST(ClientGone, ALineReadAfterTheServersInputClosedIsLoggedAsDropped) {
+    ScratchFolder folder;
+    folder.write("Varimux.ini",
+                 "[Varimux]\nLogSent := on\nTerminateHard := on\nStopGrace := 1000\n");
+    VarimuxSession varimux("/l run.log " + testServerCommand("deaf"), folder.path());
+    varimux.send("before\n");
+    varimux.waitForOutput("ready\ngot[before]\n");
+    varimux.closeOutput();
+    for (int patience = 0; patience < 2000; ++patience) {
+        if (folder.read("run.log").find("Stopping server (hard)") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    varimux.send("after\n");
+    varimux.closeInput();
+    varimux.finish();
+    Entries lines;
+    for (const std::string& entry : markedLogEntries(folder.read("run.log"), ">}-")) {
+        if (!entry.starts_with("- ") || entry.starts_with("- Line") ||
+            entry.starts_with("- Stopping"))
+            lines.push_back(entry);
+    }
+    EXPECT_EQ(lines, (Entries{"> before", "} before", "- Stopping server (hard)", "> after",
+                              "- Line dropped: the run is ending, and the server's input is "
+                              "closed"}));
 }
 
 }  // namespace

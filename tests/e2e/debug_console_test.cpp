@@ -69,6 +69,20 @@ TEST(DebugConsole, ControlBytesAreShownVisibly) {
         << screen;
 }
 
+// A NUL ends a line's text: the console shows what it cut beside the line, as the log does.
+TEST(DebugConsole, ALineCutAtANulIsShownWithWhatItLost) {
+    ScratchFolder folder;
+    TerminalRun varimux("/d 1 " + testServerCommand(), folder);
+    varimux.expect("ready\n");
+    varimux.send(std::string("a\0bc\n", 5) + "quit\n");
+    varimux.expect("got[a]\n");
+    const std::string screen = varimux.finish();
+    EXPECT_NE(screen.find(shown(blue, "a") +
+                          shown(green, "Line cut at a NUL: 3 bytes dropped, the NUL included")),
+              std::string::npos)
+        << screen;
+}
+
 TEST(DebugConsole, NoColourGivesPlainTextWithTheLogsMarks) {
     ScratchFolder folder;
     folder.write("Varimux.ini", "[Client2Client]\nname := Varimux\n");

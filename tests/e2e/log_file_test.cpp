@@ -53,5 +53,37 @@ TEST(LogFile, LinesThatPassInBlocksAreLoggedEachAsReceivedAndAsSent) {
     EXPECT_EQ(markedLogEntries(end.log.value_or(""), ">}"), shown);
 }
 
+// A NUL ends a line's text, as it always did, but no longer without a word: the log says
+// how many bytes of the line it dropped, right after the line, on either side (the routes
+// of a line in parts are in the handler's table). It used to log the text before the NUL
+// as if that were the line that came.
+TEST(LogFile, ALineCutAtANulSaysHowManyBytesItLost) {
+    const auto cut = [](std::size_t dropped) {
+        return "- Line cut at a NUL: " + std::to_string(dropped) +
+               (dropped == 1 ? " byte" : " bytes") + " dropped, the NUL included";
+    };
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        std::string input;
+        char side;  // the mark of the side whose lines the case sends
+        Entries entries;
+    } cases[] = {
+        {"client", "abc\0def\n"s, '>', {"> abc", cut(4), "> quit"}},
+        {"client, NUL alone", "\0\n"s, '>', {"> ", cut(1), "> quit"}},
+        {"client, two NULs and a CR", "a\0b\0c\r\n"s, '>', {"> a", cut(4), "> quit"}},
+        {"server", "emit:" + asHex("x\0yz\n"s) + "\n", '<', {"< ready", "< x", cut(3)}},
+    };
+    for (const Case& test : cases) {
+        const SessionEnd end =
+            runSession({.options = "/l run.log", .server = "echo", .input = test.input + "quit\n"});
+        Entries shown;
+        for (const std::string& entry : markedLogEntries(end.log.value_or(""), "<>-")) {
+            if (entry[0] == test.side || entry.starts_with("- Line ")) shown.push_back(entry);
+        }
+        EXPECT_EQ(shown, test.entries) << test.name;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

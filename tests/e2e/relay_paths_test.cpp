@@ -41,16 +41,6 @@ std::string generatedLines(std::uint32_t seed, std::size_t size) {
     return text;
 }
 
-std::string asHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
 // What a line-by-line relay sends on: CRs dropped, each line cut at its first NUL.
 std::string relayedLines(const std::string& text) {
     std::string relayed;

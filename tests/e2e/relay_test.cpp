@@ -43,8 +43,10 @@ TEST(Relay, PassesBytesBothWaysAndLogsThemAsTheyArrived) {
     EXPECT_EQ(
         logEntries(log, '-'),
         (Entries{"Starting server: " + testServerCommand(), "Priority class set to normal",
-                 "Thread priority set to normal", "Server closed", "Stopping server communication",
-                 "Server ended: exit status 0", "Closing log"}));
+                 "Thread priority set to normal",
+                 "Line cut at a NUL: 2 bytes dropped, the NUL included",
+                 "Line cut at a NUL: 2 bytes dropped, the NUL included", "Server closed",
+                 "Stopping server communication", "Server ended: exit status 0", "Closing log"}));
 }
 
 TEST(Relay, TranslatesAnswersAndEndsLinesAsConfigured) {

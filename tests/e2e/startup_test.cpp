@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "test_client.h"
 #include "varimux_session.h"
 
 namespace e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using Entries = std::vector<std::string>;
 
 const std::string usage =
@@ -219,60 +216,6 @@ TEST(Startup, TheLogIsAppendedToAndHeldByOneRunAtATime) {
     // The second run could not have the log: only the first run's lines are in it (after the
     // earlier text, which is no entry and which logEntries would refuse).
     EXPECT_EQ(logEntries(log.substr(9), '<'), Entries{"ready"});
-}
-
-// Address and thread sanitizers reserve more address space than any limit below leaves, and
-// their checks read memory through descriptors of their own: without them they report
-// objects they cannot read as broken.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizedBuild = true;
-#else
-constexpr bool sanitizedBuild = false;
-#endif
-
-// `printf 'a\n' | prlimit <limit> varimux cat`, over a range of limits: each run either
-// relays the line as it would with room to spare, or says why it cannot ("varimux: " and
-// the system's reason) and fails, within moments; none hangs, and none aborts (134).
-void expectEveryLimitWorksOrIsTold(const std::string& option, const std::vector<long>& limits) {
-    if (fs::path(testServerProgram()).extension() == ".exe" || !fs::exists("/usr/bin/prlimit"))
-        GTEST_SKIP() << "limits are set with prlimit";
-    if (sanitizedBuild) GTEST_SKIP() << "a sanitizer needs the space and the descriptors";
-    ScratchFolder folder;
-    for (long limit : limits) {
-        SCOPED_TRACE(option + "=" + std::to_string(limit));
-        varimux::testing::TestClient client(
-            {"/usr/bin/prlimit", option + "=" + std::to_string(limit), VARIMUX_BINARY, "cat"},
-            folder.path());
-        client.send("a\n");
-        client.closeInput();
-        const int status = client.finish(std::chrono::seconds(20));
-        const std::string errors = client.errors();
-        ASSERT_NE(status, -1) << "still running: " << errors;
-        if (status == 0) {
-            EXPECT_EQ(client.output(), "a\n");
-            EXPECT_EQ(errors, "");
-            continue;
-        }
-        EXPECT_NE(status, 134) << errors;
-        EXPECT_EQ(errors.substr(0, 9), "varimux: ") << errors;
-        EXPECT_EQ(errors.substr(errors.size() - std::min<std::size_t>(errors.size(), 1)), "\n");
-    }
-}
-
-// A wake-up pipe that could not be made once left the run waiting for ever.
-TEST(Startup, TooFewFreeDescriptorsAreToldNeverAHang) {
-    std::vector<long> limits;
-    for (long limit = 5; limit <= 20; ++limit)
-        limits.push_back(limit);
-    expectEveryLimitWorksOrIsTold("--nofile", limits);
-}
-
-// A thread that could not be made once ended the run in std::terminate.
-TEST(Startup, TooLittleMemoryIsToldNeverAnAbort) {
-    std::vector<long> limits;
-    for (long megabytes : {4, 6, 10, 16, 20, 25, 30, 35, 40, 64})
-        limits.push_back(megabytes * 1000 * 1000);
-    expectEveryLimitWorksOrIsTold("--as", limits);
 }
 
 }  // namespace

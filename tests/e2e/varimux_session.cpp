@@ -37,6 +37,16 @@ std::string asTranslationValue(const std::string& text) {
     return escaped;
 }
 
+std::string asHex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
 std::string asLogged(std::string_view text) {
     std::string entry = varimux::formatLogEntry('-', text, 0);
     entry.resize(entry.size() - std::string_view(varimux::platform::textLineEnd).size());

@@ -31,6 +31,9 @@ std::string asTranslationValue(const std::string& text);
 // (as in a Windows path's "\\root") doubled.
 std::string asLogged(std::string_view text);
 
+// The bytes as the scripted server's "emit:" command takes them: two hexadecimal digits each.
+std::string asHex(std::string_view bytes);
+
 // The texts of the log's entries with one mark, in file order; each entry's stamp and
 // line end (the system's own) are checked on the way, and a line without a stamp throws.
 std::vector<std::string> logEntries(const std::string& log, char mark);

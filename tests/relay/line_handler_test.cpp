@@ -122,6 +122,10 @@ const std::string overLongEntry = "- Line longer than " + std::to_string(maxLine
                                   "first " +
                                   std::to_string(maxLineLength) + " bytes";
 
+std::string nulCut(std::size_t dropped) {
+    return "- Line cut at a NUL: " + std::to_string(dropped) + " bytes dropped, the NUL included";
+}
+
 struct RouteCase {
     const char* name;
     HandlerSetup setup;
@@ -184,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ok\n" + overLongLine + "\nQZ\n",
                    "",
                    {"< ok", "< " + overLongLine.substr(0, maxLineLength), overLongEntry, "< zq"}}},
+        // However a line goes, a NUL that ends its text is told with the bytes it cost.
+        RouteCase{"ALoggedLineCutAtANulSaysWhatItLost",
+                  {.toClient = toClient, .logged = true, .lineLimit = 4},
+                  {std::string("a\0bc\nzqzqz\0zq\n", 14)},
+                  {"a\nzqzqz\n", "", {"< a", nulCut(3), "< zqzq", overLongEntry, nulCut(3)}}},
+        RouteCase{"ALoggedPromptCutAtANulSaysWhatItsLineLost",
+                  {.logged = true, .pauses = true},
+                  {std::string("ask\0me", 6), "> x\n"},
+                  {"ask\n", "", {"< ask", nulCut(6)}}},
         RouteCase{"LogSentShowsTheLinesAsSentAndTheAnswers",
                   {.toClient = toClient, .answers = answers, .logged = true, .logSent = true},
                   {"zq\nping\n"},

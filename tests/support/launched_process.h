@@ -14,7 +14,8 @@ namespace varimux::testing {
 // A program the tests start themselves, with a pipe on each of its three standard
 // streams. It does not use Varimux's own process start, so a test of starting programs
 // never runs through the code it tests. The program gets its own session (POSIX) or
-// process group (Windows), no terminal and default signal handling.
+// process group (Windows), no terminal, default signal handling, and no descriptor or
+// handle of the test's beside its three streams.
 class LaunchedProcess {
   public:
     // words[0] names the program; the words reach it unchanged. Throws when it cannot start.

@@ -55,6 +55,9 @@ LaunchedProcess::LaunchedProcess(const std::vector<std::string>& words,
     posix_spawn_file_actions_adddup2(&actions, toChild.ends[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild.ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorsFromChild.ends[1], STDERR_FILENO);
+    // A test runner may leave descriptors of its own open in the test (ctest leaves 3 and
+    // 4): a program started here gets the three streams alone, as it would from a shell.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
