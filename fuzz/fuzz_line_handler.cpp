@@ -23,10 +23,12 @@
 namespace {
 
 // Bytes that steer a read down one path or another: LF ends lines, CR and NUL are lost,
-// "<" may start an action; "a" and "b" make up keys. No action or tag can be spelled.
+// "<" may start an action; "a" and "b" make up keys. No action can be spelled; the string
+// tags, which take over the whole text (and so a prompt that went on), come whole.
 constexpr char streamBytes[] = {'a', 'b', 'x', '\n', '\r', '\0', '<'};
 constexpr char keyBytes[] = {'a', 'b', 'x', '<'};
-constexpr char replacementBytes[] = {'a', 'b', '\n', '<'};
+constexpr std::string_view replacementPieces[] = {"a",        "b",         "\n",       "<",
+                                                  "<string>", "<string1>", "<string2>"};
 
 // Pieces of a client's lines and rules that spell actions whole or in halves, so that a
 // peer's words, a rule's and several rules' side by side all occur. No tag can be spelled.
@@ -61,7 +63,8 @@ Pairs pickPairs(FuzzedDataProvider& input) {
     Pairs pairs;
     for (int count = input.ConsumeIntegralInRange(0, 4); count > 0; --count) {
         std::string key = pick(input, keyBytes, 3);
-        if (!key.empty()) pairs.emplace_back(std::move(key), pick(input, replacementBytes, 4));
+        if (!key.empty())
+            pairs.emplace_back(std::move(key), pickPieces(input, replacementPieces, 4));
     }
     return pairs;
 }
@@ -112,12 +115,7 @@ Relayed relayStream(const varimux::TranslationRules& rules, std::string_view str
         const std::string_view read = stream.substr(0, size);
         stream.remove_prefix(read.size());
         varimux::handRead(cutter, handler, read);
-        const std::string_view unfinished = cutter.unfinishedLine();
-        if (pauses && unfinished.size() > handler.progress().passedOfPending &&
-            handler.unfinishedLinePause()) {
-            handler.handleLine(unfinished, varimux::LineEnd::paused);
-            handler.endOfBatch();
-        }
+        if (pauses) varimux::handPause(cutter, handler);
     }
     varimux::handEnd(cutter, handler);
     return {client.written, server.written};

@@ -4,13 +4,14 @@
 #include "driver/key_scanner_factory.h"
 #include "driver/warnings.h"
 #include "platform/system_error.h"
+#include "relay/action_table.h"
 #include "relay/text_file.h"
 #include "rules/escaped_text.h"
 
 namespace varimux {
 
 TranslationRules loadTranslationFile(const std::string& fileName, bool mayBeMissing) {
-    TranslationLoader loader;
+    TranslationLoader loader(actionWords());
     TextFile file;
     if (std::error_code failed = file.open(fileName)) {
         TranslationRules rules = loader.finish();

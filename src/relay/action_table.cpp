@@ -74,6 +74,16 @@ std::span<const RuleAction> ruleActions() {
     return actions;
 }
 
+std::span<const std::string_view> actionWords() {
+    static const std::array<std::string_view, actions.size()> words = [] {
+        std::array<std::string_view, actions.size()> taken;
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            taken[i] = actions[i].word;
+        return taken;
+    }();
+    return words;
+}
+
 RequestedAction requestedAction(std::string_view line, bool clientLine) {
     return fromTable(actionWord(line), clientLine);
 }

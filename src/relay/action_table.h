@@ -73,6 +73,8 @@ struct RuleAction {
 
 // Every action, each word once.
 std::span<const RuleAction> ruleActions();
+// The words of ruleActions, for the loader that tells a rule's slips.
+std::span<const std::string_view> actionWords();
 
 // The action one line asks for, with the word as it stands and its arguments.
 struct RequestedAction {

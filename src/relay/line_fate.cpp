@@ -62,6 +62,7 @@ void clear(LineFate& fate) {
     fate.sent.clear();
     fate.actions.clear();
     fate.drop = LineFate::Drop::none;
+    fate.promptKept = true;
 }
 
 }  // namespace
@@ -185,7 +186,14 @@ void LineDecider::send(LineFate& into, std::string_view line, bool answersMayMat
     if (answer != nullptr) {
         into.sent.push_back({true, *answer});
     } else {
-        line.remove_prefix(std::min(std::exchange(alreadySent, 0), line.size()));
+        // What went on is the start of the received line, which a NUL ends.
+        const std::string_view passed =
+            into.received.substr(0, std::min(std::exchange(alreadySent, 0), into.received.size()));
+        if (line.starts_with(passed)) {
+            line.remove_prefix(passed.size());
+        } else {
+            into.promptKept = false;
+        }
         into.sent.push_back({false, line});
     }
 }

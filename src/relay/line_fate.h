@@ -40,6 +40,10 @@ struct LineFate {
     std::vector<LogEntry> log;     // the received line first
     Drop drop = Drop::none;
     std::vector<Sent> sent;  // in order
+    // The bytes of the line that went on before it ended (a prompt) begin its first line
+    // sent forward, which leaves them out. False when the translation does not begin with
+    // them: that line then goes whole, on a line of its own.
+    bool promptKept = true;
     // A line of the rules' text that asks for an action runs it in that line's place:
     // after the first afterSent lines of sent have gone, before the others. A read's file
     // is decided next (decideFileText) and its lines are sent there.
@@ -89,8 +93,8 @@ class LineDecider {
 
     // keys: what a scan proved of the line; by default every key may occur. alreadySent:
     // the bytes at the line's start that went on before it ended (a prompt that
-    // promptMayPass let through), left out of the first line sent forward, which begins
-    // with them. A line whose translation the memory cannot hold is dropped with the
+    // promptMayPass let through), left out of the first line sent forward when it begins
+    // with them (promptKept). A line whose translation the memory cannot hold is dropped with the
     // reason; no exception leaves the decider.
     const LineFate& decide(std::string_view line, KeyHints keys = {}, std::size_t alreadySent = 0);
     // After a read that the last decision asked for: the file's kept lines take the read's

@@ -96,10 +96,6 @@ bool LineHandler::linesEchoed() const {
                                                                       : DebugEcho::clientSide);
 }
 
-bool LineHandler::linesWatched() const {
-    return log.isOpen() || linesEchoed();
-}
-
 bool LineHandler::linesOneByOne() const {
     // Lines no server takes are each dropped with a word in the log.
     return linesEchoed() || serverInputDrop() != LineFate::Drop::none;
@@ -117,10 +113,12 @@ LineFacts LineHandler::factsOf(std::string_view line, LineEnd end, const KeyHint
     const bool prompt = end == LineEnd::paused;
     return {.overLong = end == LineEnd::limit,
             .paused = prompt,
-            .mayHoldKey = prompt ? !promptMayPass(direction.rules, direction.answers,
-                                                  line.substr(0, line.find('\0')))
-                                 : (keys.rules && !direction.rules.empty()) ||
-                                       (keys.answers && !direction.answers.empty()),
+            .length = line.size(),
+            .mayHoldKey =
+                prompt ? !promptMayPass(direction.rules, direction.answers, rules.stringTagsPresent,
+                                        line.substr(0, line.find('\0')))
+                       : (keys.rules && !direction.rules.empty()) ||
+                             (keys.answers && !direction.answers.empty()),
             .losesBytes = line.find('\0') != std::string_view::npos,
             .watched = linesOneByOne(),
             .plainLineEnd = forwardEndsWithLf};
@@ -171,6 +169,8 @@ void LineHandler::flush() {
 }
 
 void LineHandler::endOfBatch() {
+    // A read that leaves a prompt's line open brought more of it: the side is writing it.
+    if (lineProgress.passedOfPending > 0) outputs.lineGoesOn(direction.forward);
     flush();
     scan.end();
 }
@@ -197,16 +197,28 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
             streamLine(line, end);
             break;
         case Route::wait:
+        case Route::drop:
             break;
         case Route::decide: {
             const std::size_t passed = lineProgress.passedOfPending;
             lineProgress = {};
             promptOpen = passed > 0;
-            carryOut(decider.decide(line, keys, passed));
+            const LineFate& fate = decider.decide(line, keys, passed);
+            // A translation that does not begin with the prompt that went on goes whole, on
+            // a line of its own, rather than lose or change a byte.
+            if (!fate.promptKept && std::exchange(promptOpen, false))
+                outputs.writePartTo(direction.forward, {}, true);
+            carryOut(fate);
             // The prompt that went on gets its line end even when the line was dropped.
             if (std::exchange(promptOpen, false)) outputs.writePartTo(direction.forward, {}, true);
             break;
         }
+    }
+    if (end == LineEnd::paused) {
+        // The side has written nothing for the pause: an answer due while its line is open
+        // follows what went on of it, as the program's own output would.
+        if (lineProgress.passedOfPending > 0) outputs.lineRests(direction.forward);
+        flush();
     }
     return true;
 }
@@ -222,12 +234,14 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    // A prompt, like any part, holds the other lines for this output back until its line
-    // ends, so none lands inside it: an answer Varimux gives the client while a prompt is
-    // shown follows the prompt's line, never the prompt itself.
+    if (end == LineEnd::paused) {
+        // Handed over before the prompt goes out, so the answer to it cannot be logged first.
+        if (settings.logSent && !part.empty())
+            log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
+        writeLog();
+    }
+    // A part holds the other lines for this output back until its line ends, or rests.
     outputs.writePartTo(direction.forward, part, lineEnds);
-    if (end == LineEnd::paused && settings.logSent && !part.empty())
-        log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
     if (!lineEnds) return;

@@ -63,8 +63,6 @@ class LineHandler : public LineSink {
   private:
     // True when the debug console shows this side's lines, as received or as sent.
     bool linesEchoed() const;
-    // True when the log or the debug console shows this side's lines.
-    bool linesWatched() const;
     // True when each line must be carried out alone, even one nothing changes.
     bool linesOneByOne() const;
     // Why no server takes this side's lines now; none when one does, or on the server's side.

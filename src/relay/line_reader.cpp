@@ -84,6 +84,20 @@ void handEnd(LineCutter& cutter, LineSink& sink) {
     sink.endOfBatch();
 }
 
+std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& cutter,
+                                                             const LineSink& sink) {
+    const LineFacts paused{.paused = true, .length = cutter.unfinishedLine().size()};
+    if (routeOf(sink.progress(), paused) == Route::wait) return std::nullopt;
+    return sink.unfinishedLinePause();
+}
+
+bool handPause(const LineCutter& cutter, LineSink& sink) {
+    if (!unfinishedLinePause(cutter, sink)) return true;
+    const bool goOn = sink.handleLine(cutter.unfinishedLine(), LineEnd::paused);
+    sink.endOfBatch();
+    return goOn;
+}
+
 void LineReader::run() {
     try {
         readLines();
@@ -118,8 +132,7 @@ void LineReader::readLines() {
         }
         // The side paused inside a line: what it holds so far is passed.
         if (outcome.kind == platform::ReadOutcome::quiet) {
-            goOn = to.handleLine(cutter.unfinishedLine(), LineEnd::paused);
-            to.endOfBatch();
+            goOn = handPause(cutter, to);
             continue;
         }
         // A stop that relays the waiting bytes reads them once its cancel has woken the read.
@@ -129,8 +142,8 @@ void LineReader::readLines() {
         // side left without ending it; a stop is no end of input and drops it, unless a
         // part of it went on already and waits for its line end, or the stop relays all
         // the side had written: it ends there.
-        if (outcome.kind != platform::ReadOutcome::cancelled || to.progress().begun() ||
-            relayWaiting) {
+        if (outcome.kind != platform::ReadOutcome::cancelled || relayWaiting ||
+            routeOf(to.progress(), {.stopped = true}) != Route::drop) {
             handEnd(cutter, to);
         }
         goOn = false;
@@ -147,12 +160,6 @@ platform::ReadOutcome LineReader::readWaiting(platform::Handle source, char* buf
     if (outcome.kind == platform::ReadOutcome::quiet) return {platform::ReadOutcome::cancelled};
     if (outcome.kind == platform::ReadOutcome::data) left -= outcome.size;
     return outcome;
-}
-
-std::optional<std::chrono::milliseconds> LineReader::unfinishedLinePause(const LineCutter& cutter,
-                                                                         const LineSink& to) {
-    if (cutter.unfinishedLine().size() <= to.progress().passedOfPending) return std::nullopt;
-    return to.unfinishedLinePause();
 }
 
 }  // namespace varimux

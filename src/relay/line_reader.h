@@ -32,7 +32,8 @@ class LineSink {
         return {};
     }
     // The line without its line end, and how it ended; false ends the reader. A paused
-    // line is the unfinished line so far, given when unfinishedLinePause allows it.
+    // line is the unfinished line so far, given when unfinishedLinePause allows it, and is
+    // carried out in full before this returns.
     virtual bool handleLine(std::string_view line, LineEnd end) = 0;
     // Every line of one read has been handled; the reader is about to wait for more.
     virtual void endOfBatch() = 0;
@@ -60,6 +61,14 @@ bool handRead(LineCutter& cutter, LineSink& sink, std::string_view read);
 // The side's input ended, or a stop came while a line had gone on in part: the last line
 // is handed over, a line that went on in parts gets its end, and the batch ends.
 void handEnd(LineCutter& cutter, LineSink& sink);
+// How long the side's next read may wait before its unfinished line goes on as paused:
+// only while that line holds bytes that have not gone on and the sink lets such a line go
+// on; none: the read waits for more.
+std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& cutter,
+                                                             const LineSink& sink);
+// The side paused for that long: the line so far is handed over as paused, where it may go
+// on, and the batch ends. False when the sink ended the reading.
+bool handPause(const LineCutter& cutter, LineSink& sink);
 
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
 class LineReader {
@@ -100,10 +109,6 @@ class LineReader {
     void readLines();
     // After a stop that relays what is waiting: the next of those bytes, or a cancel.
     platform::ReadOutcome readWaiting(platform::Handle source, char* buffer, std::size_t& left);
-    // How long the next read waits before the unfinished line is passed, when it holds
-    // bytes not passed on; none: it waits for more.
-    static std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& cutter,
-                                                                        const LineSink& to);
 
     std::atomic<platform::Handle> handle{platform::noHandle};
     std::atomic<bool> stopRequested{true};

@@ -24,16 +24,27 @@ void SharedOutputs::tellIfFailed(Output output, bool written) {
         clientGone();
 }
 
+bool SharedOutputs::putHeldBack(Output output) {
+    Channel& to = channel(output);
+    bool written = true;
+    if (!to.heldBack.empty()) {
+        written = put(output, to.heldBack);
+        std::string().swap(to.heldBack);
+    }
+    to.linesMayGo.notify_all();
+    return written;
+}
+
 void SharedOutputs::write(Output output, std::string_view bytes, std::string_view more) {
     Channel& to = channel(output);
     bool written;
     {
         std::unique_lock<std::mutex> hold(to.lock);
-        if (to.insideLine && to.heldBack.size() + bytes.size() + more.size() <= heldBackLimit) {
+        if (to.holdsLines() && to.heldBack.size() + bytes.size() + more.size() <= heldBackLimit) {
             to.heldBack.append(bytes).append(more);
             return;
         }
-        to.lineEnded.wait(hold, [&to] { return !to.insideLine; });
+        to.linesMayGo.wait(hold, [&to] { return !to.holdsLines(); });
         written = put(output, bytes, more);
     }
     tellIfFailed(output, written);
@@ -46,15 +57,28 @@ void SharedOutputs::writePart(Output output, std::string_view bytes, bool lineEn
         std::lock_guard<std::mutex> hold(to.lock);
         written = put(output, bytes);
         to.insideLine = !lineEnds;
-        if (!to.insideLine) {
-            if (!to.heldBack.empty()) {
-                written = put(output, to.heldBack) && written;
-                std::string().swap(to.heldBack);
-            }
-            to.lineEnded.notify_all();
-        }
+        to.lineRests = false;
+        if (lineEnds) written = putHeldBack(output) && written;
     }
     tellIfFailed(output, written);
+}
+
+void SharedOutputs::lineRests(Output output) {
+    Channel& to = channel(output);
+    bool written = true;
+    {
+        std::lock_guard<std::mutex> hold(to.lock);
+        if (!to.insideLine) return;
+        to.lineRests = true;
+        written = putHeldBack(output);
+    }
+    tellIfFailed(output, written);
+}
+
+void SharedOutputs::lineGoesOn(Output output) {
+    Channel& to = channel(output);
+    std::lock_guard<std::mutex> hold(to.lock);
+    to.lineRests = false;
 }
 
 OutputWriter::OutputWriter(const RelaySettings& settings, SharedOutputs& outputs,

@@ -19,7 +19,9 @@ enum class Output { serverInput, clientOutput };
 // whole write: a write larger than the pipe's atomic size goes out in pieces, and
 // another thread's line must never land between them. Nor may it land between the parts
 // of one line sent as it comes (a line too long to hold, a prompt): lines written
-// meanwhile wait for the line's end.
+// meanwhile wait for the line's end, unless the line rests: its side has written nothing
+// more of it for a while, as a prompt waiting for its input does, and they follow it at
+// once, as the program's own output would.
 class SharedOutputs {
   public:
     // The sinks must outlive the outputs. clientGone is called once, on the first write
@@ -33,6 +35,10 @@ class SharedOutputs {
     // A part of a line too long to hold whole, its line end included in the last part.
     // One thread at a time sends a line in parts to an output.
     void writePart(Output output, std::string_view bytes, bool lineEnds);
+    // The side of the line in parts paused after its last part: what was held back goes on
+    // now, and later lines go on at once, until more of the line comes (lineGoesOn).
+    void lineRests(Output output);
+    void lineGoesOn(Output output);
 
   private:
     // The most held back for a line in parts; past it, a writer waits for the line's end.
@@ -40,9 +46,12 @@ class SharedOutputs {
 
     struct Channel {
         std::mutex lock;
-        std::condition_variable lineEnded;
+        std::condition_variable linesMayGo;
         bool insideLine = false;
+        bool lineRests = false;
         std::string heldBack;
+
+        bool holdsLines() const { return insideLine && !lineRests; }
     };
 
     Channel& channel(Output output) {
@@ -50,6 +59,8 @@ class SharedOutputs {
     }
     // Under the channel's lock; false when the client did not take the bytes.
     bool put(Output output, std::string_view bytes, std::string_view more = {});
+    // Under the channel's lock, once lines may go: what was held back goes first.
+    bool putHeldBack(Output output);
     // Outside any lock: the first write the client did not take tells that it has gone.
     void tellIfFailed(Output output, bool written);
 
@@ -82,6 +93,10 @@ class OutputWriter {
     // A part of a line too long to gather, as it comes, after what was gathered; the
     // last part gets the output's line end.
     void writePartTo(Output output, std::string_view part, bool lineEnds);
+    // The side of a line that went on in part paused, or went on writing it: lines
+    // written meanwhile follow it at once, or wait for its end (SharedOutputs).
+    void lineRests(Output output) { outputs.lineRests(output); }
+    void lineGoesOn(Output output) { outputs.lineGoesOn(output); }
     void flush();
 
     // Past this, gathered lines go out: a read of short lines that rules make long must

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/key_scanner.h"
+#include "rules/rule_application.h"
 #include "rules/text_utils.h"
 
 namespace varimux {
@@ -27,11 +28,13 @@ bool endBeginsKey(std::string_view text, std::string_view key) {
 }  // namespace
 
 bool promptMayPass(const TranslationTable& rules, const TranslationTable& answers,
-                   std::string_view text) {
+                   bool stringTagsPresent, std::string_view text) {
     if (text.find_first_not_of(defaultDelimiters) == std::string_view::npos) return false;
     if (holdsKey(rules, text)) return false;
     for (const auto& [key, replacement] : rules) {
-        if (!key.empty() && endBeginsKey(text, key)) return false;
+        if (key.empty()) continue;
+        if (endBeginsKey(text, key) || (stringTagsPresent && holdsTagMarker(replacement)))
+            return false;
     }
     return std::none_of(answers.begin(), answers.end(),
                         [text](const auto& pair) { return pair.first.starts_with(text); });

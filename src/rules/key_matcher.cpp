@@ -4,11 +4,11 @@
 #include <array>
 #include <deque>
 
+#include "rules/rule_application.h"
+
 namespace varimux {
 
 namespace {
-
-constexpr std::string_view tagMarker = "<string";
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -28,7 +28,7 @@ std::uint64_t hashedPrefix(std::uint64_t prefix) {
 KeyMatcher::KeyMatcher(const TranslationTable& table, std::size_t denseTableLimit) {
     for (const auto& [key, replacement] : table) {
         if (!key.empty()) {
-            rules.push_back({key, replacement, replacement.find(tagMarker) != std::string::npos});
+            rules.push_back({key, replacement, holdsTagMarker(replacement)});
             longestKey = std::max(longestKey, key.size());
             shortestKey = shortestKey == 0 ? key.size() : std::min(shortestKey, key.size());
         }

@@ -73,6 +73,10 @@ std::optional<Tag> nextTag(std::string_view text, std::size_t from) {
 
 }  // namespace
 
+bool holdsTagMarker(std::string_view replacement) {
+    return replacement.find(tagMarker) != std::string_view::npos;
+}
+
 RuleResult applyRules(const TranslationTable& table, std::string& text, bool stringTagsPresent,
                       std::size_t maxTextSize, RuleListener* listener, RuleWritten* written) {
     RuleResult result;

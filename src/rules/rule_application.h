@@ -37,6 +37,10 @@ RuleResult applyRules(const TranslationTable& table, std::string& text, bool str
                       std::size_t maxTextSize = defaultMaxTextSize,
                       RuleListener* listener = nullptr, RuleWritten* written = nullptr);
 
+// A replacement that holds "<string" takes over the whole text when it applies, while
+// string tags are present.
+bool holdsTagMarker(std::string_view replacement);
+
 // Fills "<string>" and "<string1>".."<string9>" from the line as it was received: the
 // tags the text holds, not those the values bring in. False, with text unchanged, when
 // the result would hold more than maxTextSize bytes. written, when given, marks the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@ struct TagSlip {
     std::string_view meant;  // the tag or action word it is closest to
 };
 
-// Each such word of replacement, in order.
-std::vector<TagSlip> tagSlips(std::string_view replacement);
+// Each such word of replacement, in order. The action words are the program's, handed
+// down, as the rules know none of their own.
+std::vector<TagSlip> tagSlips(std::string_view replacement,
+                              std::span<const std::string_view> actionWords);
 
 }  // namespace varimux

@@ -101,7 +101,7 @@ void TranslationLoader::addPair(const std::string& key, std::string value) {
         case Section::client2Server:
         case Section::server2Client:
             if (value.find("<string") != std::string::npos) rules.stringTagsPresent = true;
-            for (const TagSlip& slip : tagSlips(value)) {
+            for (const TagSlip& slip : tagSlips(value, actionWords)) {
                 warn(quoted(slip.word) + " is no tag or action word (is " +
                      std::string(slip.meant) + " meant?), so it is sent as written");
             }
@@ -141,8 +141,9 @@ TranslationRules TranslationLoader::finish(const KeyScannerFactory& makeScanner)
     return std::move(rules);
 }
 
-TranslationRules parseTranslationText(std::string_view contents) {
-    TranslationLoader loader;
+TranslationRules parseTranslationText(std::string_view contents,
+                                      std::span<const std::string_view> actionWords) {
+    TranslationLoader loader(actionWords);
     for (std::size_t start = 0; start < contents.size();) {
         const std::size_t lineFeed = contents.find('\n', start);
         const std::size_t end = lineFeed == std::string_view::npos ? contents.size() : lineFeed;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ inline constexpr std::size_t translationLineReadLimit = 513;
 // Takes the file's lines one by one, so the file never needs to be in memory whole.
 class TranslationLoader {
   public:
+    // The program's action words, for telling a replacement's slips: the rules know
+    // none of their own. They must outlive the loader.
+    explicit TranslationLoader(std::span<const std::string_view> actionWords = {})
+        : actionWords(actionWords) {}
+
     // One line without its LF, at most translationLineReadLimit bytes of it. False when
     // this line ends the loading: no later line is read.
     bool takeLine(std::string_view line);
@@ -68,6 +74,7 @@ class TranslationLoader {
     TranslationTable& ruleTable();
     void warn(std::string text);
 
+    std::span<const std::string_view> actionWords;
     TranslationRules rules;
     std::size_t lineNumber = 0;
     Section section = Section::none;
@@ -75,6 +82,7 @@ class TranslationLoader {
 };
 
 // The loading over text already in memory (as the file's bytes).
-TranslationRules parseTranslationText(std::string_view contents);
+TranslationRules parseTranslationText(std::string_view contents,
+                                      std::span<const std::string_view> actionWords = {});
 
 }  // namespace varimux

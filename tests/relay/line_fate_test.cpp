@@ -242,5 +242,34 @@ TEST(LineFate, AFilesTextIsSentAndAsksForNothing) {
     EXPECT_EQ(stepsOf(fate), (Steps{"<readfile>| <string2>", "send after"}));
 }
 
+// The bytes of a prompt that went on before its line ended are left out of the line only
+// when its translation begins with them; otherwise the translation goes whole, so no byte
+// is lost or changed.
+TEST(LineFate, APromptsBytesAreLeftOutOnlyWhereTheTranslationKeepsThem) {
+    struct Case {
+        RulePairs rules;
+        Steps steps;
+        bool promptKept;
+    } cases[] = {
+        {{{"K", "k"}}, {"send k"}, true},
+        {{{"K", "k\nnext"}}, {"send k", "send next"}, true},
+        {{{"K", "[<string>]"}}, {"send [abc K]"}, false},
+        {{{"K", "<string2>"}}, {"send K"}, false},
+    };
+    for (const Case& c : cases) {
+        const TranslationTable rules = tableOf(c.rules, true);
+        const TranslationTable answers = tableOf({}, true);
+        LineDecider decider({.logMark = serverMark,
+                             .rules = rules,
+                             .answers = answers,
+                             .stringTagsPresent = true,
+                             .serverActions = false,
+                             .maxTextSize = 1000});
+        const LineFate& fate = decider.decide("abc K", {}, 4);
+        EXPECT_EQ(stepsOf(fate), c.steps) << c.rules.front().second;
+        EXPECT_EQ(fate.promptKept, c.promptKept) << c.rules.front().second;
+    }
+}
+
 }  // namespace
 }  // namespace varimux

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +67,10 @@ TranslationRules rulesOf(const HandlerSetup& setup) {
     TranslationRules rules;
     rules.server2Client = testing::tableOf(setup.toClient, setup.sealed);
     rules.server2Server = testing::tableOf(setup.answers, setup.sealed);
+    // As the loader sets it: a replacement asks for string tags.
+    rules.stringTagsPresent =
+        std::any_of(setup.toClient.begin(), setup.toClient.end(),
+                    [](const auto& pair) { return holdsTagMarker(pair.second); });
     return rules;
 }
 
@@ -92,12 +97,9 @@ Relayed relayed(const HandlerSetup& setup, const TranslationRules& rules,
     std::size_t promptsPassed = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         handRead(cutter, handler, reads[i]);
-        const std::string_view unfinished = cutter.unfinishedLine();
         const std::size_t passed = handler.progress().passedOfPending;
-        if (setup.pauses && i + 1 < reads.size() && unfinished.size() > passed &&
-            handler.unfinishedLinePause()) {
-            handler.handleLine(unfinished, LineEnd::paused);
-            handler.endOfBatch();
+        if (setup.pauses && i + 1 < reads.size()) {
+            handPause(cutter, handler);
             if (handler.progress().passedOfPending > passed) ++promptsPassed;
         }
     }
@@ -171,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {.lineLimit = 3, .pauses = true},
                   {"aaaaa", "b\nc"},
                   {"aaaaab\nc\n", "", {}}},
-        RouteCase{"LoggedLinesAreDecidedOneByOne",
+        RouteCase{"ALoggedReadGivesEachLineItsEntryAndTranslatesOnlyTheOneWithAKey",
                   {.toClient = toClient, .logged = true},
                   {"a\nzq\n"},
                   {"a\nQZ\n", "", {"< a", "< zq"}}},
@@ -222,8 +224,9 @@ TEST(LineHandler, ThePerLineRouteGivesTheBytesOfDecidingEveryLine) {
 }
 
 // A prompt that goes on before its line ends changes nothing in what the sides get: over
-// random rules, answers and lines, a line passed in two parts gives each output exactly
-// the bytes of the whole line, and where the rules could change the prompt it waits.
+// random rules (string-tag rules, which take over the whole text, among them), answers
+// and lines, a line passed in two parts gives each output exactly the bytes of the whole
+// line, and where the rules could change the prompt it waits.
 TEST(LineHandler, APromptPassedEarlyGivesTheBytesOfTheWholeLine) {
     std::uint32_t seed = 1;
     auto next = [&seed](std::uint32_t below) {
@@ -236,11 +239,13 @@ TEST(LineHandler, APromptPassedEarlyGivesTheBytesOfTheWholeLine) {
             c = bytes[next(static_cast<std::uint32_t>(bytes.size()))];
         return made;
     };
+    const std::string tagTexts[] = {"[<string>]", "<string2>", "<string1> x"};
     std::size_t prompts = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         HandlerSetup setup;
         for (int count = next(4); count > 0; --count)
-            setup.toClient.emplace_back(text(3, "ab> "), text(3, "AB\n "));
+            setup.toClient.emplace_back(text(3, "ab> "),
+                                        next(4) == 0 ? tagTexts[next(3)] : text(3, "AB\n "));
         for (int count = next(3); count > 0; --count)
             setup.answers.emplace_back(text(3, "ab>"), "answer");
         const std::string line = text(5, "ab> ") + "\n";
@@ -270,6 +275,8 @@ TEST(LineHandler, APromptGoesOnOnlyWhenNoRuleOrAnswerCanChangeIt) {
         {"AKeyInIt", {{">>", "]]"}}, {}, false},
         {"AKeyThatMayCrossThePause", {{" x", "X"}}, {}, false},
         {"AnAnswersKeyThatBeginsWithIt", {}, {{">>> quit", "bye"}}, false},
+        // A string-tag rule takes over the whole line when its key comes after the prompt.
+        {"AStringTagRule", {{"K", "[<string>]"}}, {}, false},
     };
     for (const Case& test : cases) {
         const Relayed got = relayed({.toClient = test.toClient,
@@ -307,6 +314,43 @@ TEST(LineHandler, GatheredOutputGoesOutOncePastItsBound) {
     EXPECT_EQ(client.written.size(), 2 * lineSize);
     handler.endOfBatch();
     EXPECT_EQ(client.written.size(), 2 * lineSize);
+}
+
+// An answer due while a prompt's line is open follows what went on of it at once when
+// its side rests (wrote nothing for the pause), as the program's own output would; while
+// the side writes more of the line, the answer waits for the line's end or its next rest.
+TEST(LineHandler, AnAnswerAtAnOpenPromptGoesOnOnlyWhileItsSideRests) {
+    TranslationRules rules;
+    RelaySettings settings;
+    settings.promptPause = std::chrono::milliseconds(0);
+    StringSink server;
+    StringSink client;
+    SharedOutputs outputs(server, client, nullptr);
+    DebugConsole console;
+    OutputWriter writer(settings, outputs, console);
+    Log log(stoppedClock);
+    LineHandler handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console,
+                        log, nullptr);
+    LineCutter cutter;
+    // The other thread's answers, as the client side's handler writes them.
+    const auto answer = [&outputs](std::string_view text) {
+        outputs.write(Output::clientOutput, text);
+    };
+    handRead(cutter, handler, "ask> ");
+    answer("early\n");
+    handPause(cutter, handler);
+    EXPECT_EQ(client.written, "early\nask> ");
+    answer("at once\n");
+    EXPECT_EQ(client.written, "early\nask> at once\n");
+    handRead(cutter, handler, "said ");
+    answer("waits\n");
+    EXPECT_EQ(client.written, "early\nask> at once\n");
+    handPause(cutter, handler);
+    EXPECT_EQ(client.written, "early\nask> at once\nsaid waits\n");
+    handRead(cutter, handler, "x");
+    answer("till the end\n");
+    handRead(cutter, handler, "y\nnext\n");
+    EXPECT_EQ(client.written, "early\nask> at once\nsaid waits\nxy\ntill the end\nnext\n");
 }
 
 }  // namespace

@@ -200,7 +200,9 @@ class LoadWarnings : public ::testing::TestWithParam<WarningCase> {};
 
 // Warnings describe what the file does; the rules stay what they are without them.
 TEST_P(LoadWarnings, NameTheLineAndWhatItDoes) {
-    EXPECT_EQ(parseTranslationText(GetParam().text).warnings, GetParam().expected);
+    // The program hands down its action words; these stand in for them.
+    constexpr std::string_view actionWords[] = {"<readfile>", "<stop>", "<copy>"};
+    EXPECT_EQ(parseTranslationText(GetParam().text, actionWords).warnings, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
