@@ -92,10 +92,9 @@ std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& c
 }
 
 bool handPause(const LineCutter& cutter, LineSink& sink) {
+    // No end of the batch: that tells the sink more of the line came, and the line rests.
     if (!unfinishedLinePause(cutter, sink)) return true;
-    const bool goOn = sink.handleLine(cutter.unfinishedLine(), LineEnd::paused);
-    sink.endOfBatch();
-    return goOn;
+    return sink.handleLine(cutter.unfinishedLine(), LineEnd::paused);
 }
 
 void LineReader::run() {

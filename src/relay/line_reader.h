@@ -67,7 +67,7 @@ void handEnd(LineCutter& cutter, LineSink& sink);
 std::optional<std::chrono::milliseconds> unfinishedLinePause(const LineCutter& cutter,
                                                              const LineSink& sink);
 // The side paused for that long: the line so far is handed over as paused, where it may go
-// on, and the batch ends. False when the sink ended the reading.
+// on. False when the sink ended the reading.
 bool handPause(const LineCutter& cutter, LineSink& sink);
 
 // A thread that reads a handle, cuts what it reads into lines and hands each to a sink.
