@@ -2,15 +2,21 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/cancellable_read.h"
+#include "platform/run_wait.h"
 
 namespace varimux::platform {
 
 namespace {
+
+// How long a read that asked for the job's stop waits before it tries again.
+constexpr int stopTakenPause = 10;
 
 // What a failed read tells; an interruption or an empty pipe is no outcome yet.
 ReadOutcome failedReadOutcome() {
@@ -22,6 +28,15 @@ ReadOutcome readOutcome(long got) {
     if (got > 0) return {ReadOutcome::data, static_cast<std::size_t>(got)};
     if (got == 0) return {ReadOutcome::end};
     return failedReadOutcome();
+}
+
+// A job in the background that reads its terminal is answered EIO, not stopped, while
+// SIGTTIN waits blocked for main's wait; as a shell's job, it is stopped instead, and reads
+// again once it goes on. Another terminal (a server's, whose end reads as EIO) is not its own.
+bool readsItsTerminalInTheBackground(int descriptor) {
+    const pid_t foreground = ::tcgetpgrp(descriptor);
+    return foreground > 0 && foreground != ::getpgrp() && ::tcgetsid(descriptor) == ::getsid(0) &&
+           canBeStopped();
 }
 
 }  // namespace
@@ -87,6 +102,14 @@ ReadOutcome CancellableRead::read(Handle handle, char* buffer, std::size_t capac
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
             tryFirst = tryFirst && errno == EINTR;
+            continue;
+        }
+        if (got < 0 && errno == EIO && readsItsTerminalInTheBackground(descriptor)) {
+            ::kill(::getpid(), SIGTTIN);
+            // Until main has stopped the job; a cancel still ends the read meanwhile.
+            pollfd wakeOnly{wake.readEnd(), POLLIN, 0};
+            if (::poll(&wakeOnly, 1, stopTakenPause) > 0) return {ReadOutcome::cancelled};
+            tryFirst = false;
             continue;
         }
         moreWaiting = got > 0 && (tryFirst || static_cast<std::size_t>(got) >= capacity / 2);

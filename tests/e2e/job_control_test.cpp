@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,6 +149,84 @@ TEST(JobControl, EveryStopStopsTheServerWithVarimuxAndContinueGoesOnWithBoth) {
         ::kill(static_cast<pid_t>(job.varimux), SIGCONT);
         EXPECT_TRUE(job.answers("still here"));
     }
+}
+
+// After Ctrl+Z and bg, the job's read of its terminal stops it, server and all, as it stops
+// any job of the shell; brought to the foreground, it reads the line it stopped for.
+TEST(JobControl, AReadOfTheTerminalInTheBackgroundStopsTheWholeJobUntilItIsInFront) {
+    ScratchFolder folder;
+    int master = -1, terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios raw;
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    int output[2], report[2], order[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(order), 0);
+    std::vector<std::string> words = varimux::splitArguments(testServerCommand());
+    words.insert(words.begin(), VARIMUX_BINARY);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string place = folder.path().string();
+
+    // The shell: leads the terminal's session, starts Varimux as a job in the background and,
+    // when told, brings it to the foreground and continues it.
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        ::setsid();
+        ::ioctl(terminal, TIOCSCTTY, 0);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            ::dup2(terminal, 0);
+            ::dup2(output[1], 1);
+            if (::chdir(place.c_str()) != 0) ::_exit(126);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::setpgid(job, job);
+        if (::write(report[1], &job, sizeof job) != sizeof job) ::_exit(125);
+        char go;
+        if (::read(order[0], &go, 1) != 1) ::_exit(125);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(terminal, job);
+        ::kill(-job, SIGCONT);
+        int status = 0;
+        ::waitpid(job, &status, 0);
+        ::_exit(0);
+    }
+    ::close(terminal);
+    ::close(output[1]);
+    pid_t varimux = 0;
+    ASSERT_EQ(::read(report[0], &varimux, sizeof varimux), static_cast<ssize_t>(sizeof varimux));
+    long server = 0;
+    for (int tries = 0; tries < 3000 && server == 0; ++tries) {
+        std::ifstream children("/proc/" + std::to_string(varimux) + "/task/" +
+                               std::to_string(varimux) + "/children");
+        if (!(children >> server)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(server, 0);
+
+    ASSERT_EQ(::write(master, "hello\n", 6), 6);
+    EXPECT_TRUE(becomes(varimux, 'T')) << processState(varimux);
+    EXPECT_TRUE(becomes(server, 'T')) << processState(server);
+    ASSERT_EQ(::write(order[1], "g", 1), 1);
+    std::string got;
+    char buffer[256];
+    for (ssize_t size; got.find("]\n") == std::string::npos &&
+                       (size = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(size));
+    EXPECT_EQ(got, "ready\ngot[hello]\n");
+
+    ::kill(varimux, SIGTERM);
+    int status = 0;
+    ::waitpid(shell, &status, 0);
+    for (int descriptor : {master, output[0], report[0], report[1], order[0], order[1]})
+        ::close(descriptor);
 }
 
 // A continuation right behind the stop, as a script or a debugger sends them, is never
