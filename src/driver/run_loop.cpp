@@ -1,5 +1,7 @@
 #include "driver/run_loop.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -129,10 +131,22 @@ bool RunLoop::readServerOutput() {
     return static_cast<bool>(started);
 }
 
-void RunLoop::endForWant(const std::string& what, std::error_code why) {
-    tellUser("cannot " + what + ": " + reasonText(why));
-    log.writeLogEntry(eventMark, "Cannot " + what + ": " + reasonText(why));
+void RunLoop::endForWant(std::string_view what, std::error_code why) {
     resourceLacking = true;
+    try {
+        const std::string reason = reasonText(why);
+        tellUser("cannot " + std::string(what) + ": " + reason);
+        log.writeLogEntry(eventMark, "Cannot " + std::string(what) + ": " + reason);
+    } catch (const std::bad_alloc&) {
+        // Short of memory even for the sentence: it is put together where it needs none.
+        constexpr std::string_view lead = "cannot ", reason = ": out of memory";
+        std::array<char, 256> room;
+        const std::size_t fits = std::min(what.size(), room.size() - lead.size() - reason.size());
+        char* end = std::copy(lead.begin(), lead.end(), room.data());
+        end = std::copy_n(what.begin(), fits, end);
+        end = std::copy(reason.begin(), reason.end(), end);
+        tellUser(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())));
+    }
     events.requestEnd();
 }
 

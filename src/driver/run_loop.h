@@ -62,7 +62,7 @@ class RunLoop : private ServerOutputReading {
     // Main's wait, until something it watches comes or until; carries out what came.
     void waitAWhile(std::optional<RunEvents::TimePoint> until);
     // Says what the run cannot do for want of a resource, and ends it in order.
-    void endForWant(const std::string& what, std::error_code why);
+    void endForWant(std::string_view what, std::error_code why);
 
     const RunSettings& settings;
     const RelaySettings relay;

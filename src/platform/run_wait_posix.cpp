@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -7,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/control_signals_posix.h"
 #include "platform/let_go_children_posix.h"
@@ -67,14 +68,24 @@ std::optional<ControlType> waitingStop() {
     return std::nullopt;
 }
 
-// The parent of a process, from /proc; 0 when it cannot be read.
+// The parent of a process, from /proc; 0 when it cannot be read. Read with the system's
+// own calls: a file stream would link the whole of iostreams into the program.
 pid_t parentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    char text[512];
+    ssize_t got;
+    while ((got = ::read(descriptor, text, sizeof text - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(descriptor);
+    if (got <= 0) return 0;
+    const std::string_view stat(text, static_cast<std::size_t>(got));
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos || close + 4 >= stat.size()) return 0;
     // After the name: the state letter, then the parent's id.
-    return static_cast<pid_t>(std::atol(text.c_str() + close + 4));
+    text[got] = '\0';
+    return static_cast<pid_t>(std::atol(text + close + 4));
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ namespace {
 // entries, but a batch must not grow without bound.
 constexpr std::size_t logBatchLimit = std::size_t(1) << 20;
 
-const std::string overLongEntry = "Line longer than " + std::to_string(maxLineLength) +
-                                  " bytes: passed on whole and untranslated; the log shows its "
-                                  "first " +
-                                  std::to_string(maxLineLength) + " bytes";
+// Written out, as a run short of memory must get as far as main to say so.
+static_assert(maxLineLength == 1048576);
+constexpr std::string_view overLongEntry =
+    "Line longer than 1048576 bytes: passed on whole and untranslated; the log shows its first "
+    "1048576 bytes";
 
 // The bytes of the run's whole lines up to the first one longer than maxLineLength.
 std::size_t linesWithinBound(std::string_view run) {
