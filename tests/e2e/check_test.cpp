@@ -91,10 +91,16 @@ TEST(Check, ShowsNoControlByteRaw) {
              std::string("line 7: no blank stands before ':=', so its last character is lost and "
                          "the key reads 'k\\x1B[35'.\n"),
              "the working folder far" + shown + " cannot be used (",
-             "the rule 'x' reads with <readfile> " + shown + "f, which does not exist.\n",
          }) {
         EXPECT_NE(end.errors.find(told), std::string::npos) << told << "\n" << end.errors;
     }
+#ifndef _WIN32
+    // Windows takes a control byte in a file's name for no name at all, not a missing file.
+    EXPECT_NE(end.errors.find("the rule 'x' reads with <readfile> " + shown +
+                              "f, which does not exist.\n"),
+              std::string::npos)
+        << end.errors;
+#endif
     for (const std::string& row : {"  [Client2Server] x: send the file " + shown + "f\n",
                                    "  WorkingFolder := far" + shown + "\n"}) {
         EXPECT_NE(end.output.find(row), std::string::npos) << row << "\n" << end.output;
