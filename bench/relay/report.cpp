@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,19 +36,21 @@ std::string cell(double value, const char* format) {
     return text;
 }
 
-void printHeader(const char* title) {
+void printHeader(const char* title, std::span<const Chain> chains = allChains) {
     std::printf("%-*s", labelWidth, title);
-    for (Chain chain : allChains) {
+    for (Chain chain : chains) {
         std::printf(" %*s", cellWidth, std::string(chainName(chain)).c_str());
     }
     std::printf("\n");
 }
 
-void printMedians(const Samples& samples, const std::vector<Row>& rows) {
-    printHeader("median of the rounds");
+void printMedians(const Samples& samples, std::span<const Row> rows,
+                  const char* title = "median of the rounds",
+                  std::span<const Chain> chains = allChains) {
+    printHeader(title, chains);
     for (const Row& row : rows) {
         std::printf("%-*s", labelWidth, row.label);
-        for (Chain chain : allChains) {
+        for (Chain chain : chains) {
             std::printf(" %*s", cellWidth,
                         cell(samples.median(row.metric, chain) * row.scale, "%.2f").c_str());
         }
@@ -84,7 +87,8 @@ void printGoal(const char* label, double value, Want want, double target,
 }
 
 void printTables(const Samples& samples) {
-    printMedians(samples, {lineRate, blockRate, tripMedian, tripP99, cpuLines, cpuBlocks});
+    const Row medians[] = {lineRate, blockRate, tripMedian, tripP99, cpuLines, cpuBlocks};
+    printMedians(samples, medians);
     printRatios(samples, "ratio to direct", Chain::direct,
                 {lineRate, blockRate, tripMedian, tripP99});
     printRatios(samples, "ratio to the C relay", Chain::cRelay,
@@ -103,19 +107,8 @@ void printRelayFloor(const Samples& samples, const Options& options) {
         {"system calls per MB, 64 KiB blocks", Metric::syscallsPerMB, 1},
         {"system calls per round trip", Metric::syscallsPerTrip, 1},
     };
-    std::printf("\n%-*s", labelWidth, "the relays' floor (median of the rounds)");
-    for (Chain chain : chains) {
-        std::printf(" %*s", cellWidth, std::string(chainName(chain)).c_str());
-    }
     std::printf("\n");
-    for (const Row& row : rows) {
-        std::printf("%-*s", labelWidth, row.label);
-        for (Chain chain : chains) {
-            std::printf(" %*s", cellWidth,
-                        cell(samples.median(row.metric, chain) * row.scale, "%.2f").c_str());
-        }
-        std::printf("\n");
-    }
+    printMedians(samples, rows, "the relays' floor (median of the rounds)", chains);
     if (options.perf.empty()) std::printf("(system calls not counted: no perf given)\n");
 }
 
