@@ -62,6 +62,22 @@ struct HandlerSetup {
     bool pauses = false;
 };
 
+// The server side's handler over string outputs; rules and settings outlive it.
+struct ServerSide {
+    ServerSide(const TranslationRules& rules, const RelaySettings& settings)
+        : writer(settings, outputs, console),
+          handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console, log,
+                  nullptr) {}
+
+    StringSink server;
+    StringSink client;
+    SharedOutputs outputs{server, client, nullptr};
+    DebugConsole console;
+    OutputWriter writer;
+    Log log{stoppedClock};
+    LineHandler handler;
+};
+
 // The server side's handler over string outputs, given reads as its reader gives them.
 TranslationRules rulesOf(const HandlerSetup& setup) {
     TranslationRules rules;
@@ -82,17 +98,11 @@ Relayed relayed(const HandlerSetup& setup, const TranslationRules& rules,
     RelaySettings settings;
     settings.logSent = setup.logSent;
     settings.promptPause = std::chrono::milliseconds(0);
-    StringSink server;
-    StringSink client;
-    SharedOutputs outputs(server, client, nullptr);
-    DebugConsole console;
-    OutputWriter writer(settings, outputs, console);
-    Log log(stoppedClock);
+    ServerSide side(rules, settings);
     if (setup.logged) {
-        EXPECT_FALSE(log.open((folder->path() / "run.log").string()));
+        EXPECT_FALSE(side.log.open((folder->path() / "run.log").string()));
     }
-    LineHandler handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console,
-                        log, nullptr);
+    auto& [server, client, outputs, console, writer, log, handler] = side;
     LineCutter cutter(setup.lineLimit);
     std::size_t promptsPassed = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -299,14 +309,8 @@ TEST(LineHandler, GatheredOutputGoesOutOncePastItsBound) {
     rules.server2Client.add("c", std::string(20, 'd'));
     rules.server2Client.seal();
     const RelaySettings settings;
-    StringSink server;
-    StringSink client;
-    SharedOutputs outputs(server, client, nullptr);
-    DebugConsole console;
-    OutputWriter writer(settings, outputs, console);
-    Log log(stoppedClock);
-    LineHandler handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console,
-                        log, nullptr);
+    ServerSide side(rules, settings);
+    auto& [server, client, outputs, console, writer, log, handler] = side;
     const std::size_t lineSize = 500 * 500 * 20 + 1;
     handler.handleLine("a", LineEnd::lineFeed);
     EXPECT_EQ(client.written.size(), lineSize);
@@ -323,14 +327,8 @@ TEST(LineHandler, AnAnswerAtAnOpenPromptGoesOnOnlyWhileItsSideRests) {
     TranslationRules rules;
     RelaySettings settings;
     settings.promptPause = std::chrono::milliseconds(0);
-    StringSink server;
-    StringSink client;
-    SharedOutputs outputs(server, client, nullptr);
-    DebugConsole console;
-    OutputWriter writer(settings, outputs, console);
-    Log log(stoppedClock);
-    LineHandler handler(serverDirection(rules), settings, rules.stringTagsPresent, writer, console,
-                        log, nullptr);
+    ServerSide side(rules, settings);
+    auto& [server, client, outputs, console, writer, log, handler] = side;
     LineCutter cutter;
     // The other thread's answers, as the client side's handler writes them.
     const auto answer = [&outputs](std::string_view text) {
