@@ -1,13 +1,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,11 +91,14 @@ class TerminalRun {
     void send(const std::string& bytes) { varimux::platform::writeAll(input.get(), bytes); }
     void type(const std::string& keys) { varimux::platform::writeAll(master.get(), keys); }
 
-    // Reads the client's side up to the given text, which must come next.
+    // Reads the client's side up to the given text, which must come next; a text that
+    // does not come in half a minute fails the test instead of holding it up.
     void expect(const std::string& text) {
         std::string got(text.size(), '\0');
         std::size_t have = 0;
         while (have < text.size()) {
+            pollfd ready{static_cast<int>(output.get()), POLLIN, 0};
+            if (::poll(&ready, 1, 30'000) == 0) break;
             ssize_t n =
                 ::read(static_cast<int>(output.get()), got.data() + have, text.size() - have);
             if (n <= 0) break;
@@ -101,8 +107,18 @@ class TerminalRun {
         EXPECT_EQ(got.substr(0, have), text);
     }
 
+    // Waits a minute for Varimux's end; one that does not come fails the test, and the
+    // run is killed so that the test ends.
     std::string finish() {
-        ::waitpid(pid, &status, 0);
+        for (int tries = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++tries) {
+            if (tries == 6000) {
+                ADD_FAILURE() << "Varimux did not end";
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         screenReader.join();
         return screen;
     }

@@ -149,8 +149,7 @@ int runTestServer(int argc, char** argv) {
     std::string mode = argc > 2 ? argv[2] : "echo";
     if (mode == "job" && argc > 3) return varimux::testing::runAsJob(argv + 3);
     if (mode == "signals") {
-        std::signal(SIGINT, onSignal);
-        std::signal(breakSignal, onSignal);
+        varimux::testing::reportSignals({SIGINT, breakSignal}, onSignal);
     }
     if (mode == "lines") {
         // A server that talks first and then leaves.

@@ -8,10 +8,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
-#include <initializer_list>
 #else
+#include <signal.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace varimux::testing {
@@ -32,6 +35,11 @@ int runAsJob(char**) {
     return 127;
 }
 
+void reportSignals(std::initializer_list<int> signals, void (*report)(int signal)) {
+    for (int signal : signals)
+        std::signal(signal, report);
+}
+
 void setEnvironment(const char* name, const char* value) {
     // The C runtime copies the text and passes it on to the system's environment block.
     ::_putenv((std::string(name) + "=" + value).c_str());
@@ -47,6 +55,18 @@ int runAsJob(char** words) {
 
 bool runningUnderWine() {
     return false;
+}
+
+void reportSignals(std::initializer_list<int> signals, void (*report)(int signal)) {
+    sigset_t waited;
+    ::sigemptyset(&waited);
+    for (int signal : signals)
+        ::sigaddset(&waited, signal);
+    ::pthread_sigmask(SIG_BLOCK, &waited, nullptr);
+    std::thread([waited, report] {
+        for (int signal; ::sigwait(&waited, &signal) == 0;)
+            report(signal);
+    }).detach();
 }
 
 void useBinaryStandardStreams() {}
