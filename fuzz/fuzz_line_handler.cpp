@@ -103,10 +103,10 @@ Relayed relayStream(const varimux::TranslationRules& rules, std::string_view str
     settings.promptPause = std::chrono::milliseconds(0);
     StringSink server;
     StringSink client;
-    varimux::SharedOutputs outputs(server, client, nullptr);
+    varimux::Log log(stoppedClock);
+    varimux::SharedOutputs outputs(server, client, log, nullptr);
     varimux::DebugConsole console;
     varimux::OutputWriter writer(settings, outputs, console);
-    varimux::Log log(stoppedClock);
     varimux::LineHandler handler(varimux::serverDirection(rules), settings, rules.stringTagsPresent,
                                  writer, console, log, nullptr);
     varimux::LineCutter cutter(lineLimit);

@@ -1,5 +1,7 @@
 #include "diag/log.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "rules/text_utils.h"
 
@@ -64,10 +66,50 @@ void Log::addLineEntries(LogBatch& batch, std::string_view lines, std::string_vi
     appendLineEntries(batch.bytes, batch.stamp, marks, lines);
 }
 
+void Log::addHeldBackEntry(LogBatch& batch, char mark, std::string_view text) const {
+    if (!isOpen()) return;
+    const std::size_t start = batch.bytes.size();
+    addLogEntry(batch, mark, text);
+    batch.heldBackEntries.push_back({start, start + batch.stamp.text().size(), batch.bytes.size()});
+}
+
 void Log::writeBatch(LogBatch& batch) {
+    batch.heldBackEntries.clear();
     if (batch.bytes.empty()) return;
     if (isOpen()) writer->hand(batch.bytes);
     batch.bytes.clear();
+}
+
+void Log::writeBatchHoldingBack(LogBatch& batch, HeldBackEntries& heldBack) {
+    // The other entries close up in place.
+    std::string& bytes = batch.bytes;
+    std::size_t kept = 0;
+    std::size_t from = 0;
+    for (const LogBatch::Place& entry : batch.heldBackEntries) {
+        heldBack.bytes.append(bytes, entry.mark, entry.end - entry.mark);
+        kept = std::copy(bytes.begin() + from, bytes.begin() + entry.start, bytes.begin() + kept) -
+               bytes.begin();
+        from = entry.end;
+    }
+    kept = std::copy(bytes.begin() + from, bytes.end(), bytes.begin() + kept) - bytes.begin();
+    bytes.resize(kept);
+    writeBatch(batch);
+}
+
+void Log::writeHeldBack(HeldBackEntries& heldBack) {
+    if (heldBack.bytes.empty()) return;
+    if (isOpen()) {
+        const LogStamp stamp(clock.elapsed());
+        std::string entries;
+        std::string_view held = heldBack.bytes;
+        for (std::size_t start = 0, end; start < held.size(); start = end + 1) {
+            end = held.find('\n', start);
+            entries.append(stamp.text()).append(held.substr(start, end + 1 - start));
+        }
+        writer->hand(entries);
+    }
+    // Held back for a while, perhaps a large while: its room is not kept.
+    heldBack.bytes = std::string();
 }
 
 void Log::flush() {

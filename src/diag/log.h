@@ -40,9 +40,18 @@ class Log {
     // gets an entry with each of marks in turn (its text without the LF), all with one
     // reading of the clock, since the lines arrived together.
     void addLineEntries(LogBatch& batch, std::string_view lines, std::string_view marks) const;
+    // The entry of bytes that may be held back on their way out (an answer, while the other
+    // side is writing a line of its own there): it is handed over with the batch, unless
+    // writeBatchHoldingBack takes it out to wait with its bytes.
+    void addHeldBackEntry(LogBatch& batch, char mark, std::string_view text) const;
     // Hands the batch over and empties it; it reaches the file with the next flush or
     // entry, or at once when the queue is full.
     void writeBatch(LogBatch& batch);
+    // The same, but the entries of bytes that are held back join heldBack, in their order.
+    void writeBatchHoldingBack(LogBatch& batch, HeldBackEntries& heldBack);
+    // Hands over what was held back and empties it, each entry stamped now, as its bytes go
+    // out.
+    void writeHeldBack(HeldBackEntries& heldBack);
 
     // Returns once every entry handed over before the call is in the file, or was lost.
     void flush();

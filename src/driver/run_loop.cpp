@@ -57,7 +57,7 @@ RunLoop::RunLoop(const RunSettings& settings, const TranslationRules& rules, Ser
       signals(signals),
       serverInput(server),
       clientOutput(platform::standardOutput()),
-      outputs(serverInput, clientOutput, [this] { this->events.clientGone(); }),
+      outputs(serverInput, clientOutput, log, [this] { this->events.clientGone(); }),
       lifecycle(
           server, events, {serverCommand(settings), settings.terminateHard, settings.stopGrace},
           log, *this,

@@ -158,6 +158,9 @@ void LineHandler::passAsIs(std::string_view lines) {
 }
 
 void LineHandler::writeLog() {
+    // The entries of answers gathered go with the answers, which may be held back: they are
+    // stamped as the answers go out.
+    if (logBatch.holdsHeldBackEntries()) outputs.flush(&logBatch);
     log.writeBatch(logBatch);
 }
 
@@ -188,11 +191,8 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
     switch (routeOf(lineProgress, factsOf(line, end, keys))) {
         case Route::passUnchanged:
             // Logged as its decision would log it: as received and, with LogSent, as sent.
-            if (log.isOpen()) {
-                log.addLogEntry(logBatch, direction.logMark, line);
-                logSent(direction.forward, {false, line});
-            }
-            send(direction.forward, line, false);
+            log.addLogEntry(logBatch, direction.logMark, line);
+            send(direction.forward, {false, line});
             break;
         case Route::stream:
             streamLine(line, end);
@@ -207,11 +207,10 @@ bool LineHandler::handleLine(std::string_view line, LineEnd end) {
             const LineFate& fate = decider.decide(line, keys, passed);
             // A translation that does not begin with the prompt that went on goes whole, on
             // a line of its own, rather than lose or change a byte.
-            if (!fate.promptKept && std::exchange(promptOpen, false))
-                outputs.writePartTo(direction.forward, {}, true);
+            if (!fate.promptKept && std::exchange(promptOpen, false)) writePart({}, true);
             carryOut(fate);
             // The prompt that went on gets its line end even when the line was dropped.
-            if (std::exchange(promptOpen, false)) outputs.writePartTo(direction.forward, {}, true);
+            if (std::exchange(promptOpen, false)) writePart({}, true);
             break;
         }
     }
@@ -235,14 +234,10 @@ void LineHandler::streamLine(std::string_view line, LineEnd end) {
         part = part.substr(0, nul);
     }
     const bool lineEnds = end == LineEnd::lineFeed || end == LineEnd::endOfInput;
-    if (end == LineEnd::paused) {
-        // Handed over before the prompt goes out, so the answer to it cannot be logged first.
-        if (settings.logSent && !part.empty())
-            log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
-        writeLog();
-    }
+    if (end == LineEnd::paused && settings.logSent && !part.empty())
+        log.addLogEntry(logBatch, sentMark(direction.forward, false), part);
     // A part holds the other lines for this output back until its line ends, or rests.
-    outputs.writePartTo(direction.forward, part, lineEnds);
+    writePart(part, lineEnds);
     progress.overLong = progress.overLong || end == LineEnd::limit;
     progress.passedOfPending = end == LineEnd::paused ? line.size() : 0;
     if (!lineEnds) return;
@@ -331,26 +326,41 @@ void LineHandler::sendLines(const LineFate& fate, std::size_t first, std::size_t
             dropped = true;
             continue;
         }
-        logSent(to, sent);
-        send(to, sent.line, sent.answered);
+        send(to, sent);
     }
     if (dropped) log.addLogEntry(logBatch, eventMark, dropEntry(noServer, 0));
 }
 
 void LineHandler::logSent(Output to, const LineFate::Sent& sent) {
-    if (settings.logSent) log.addLogEntry(logBatch, sentMark(to, sent.answered), sent.line);
+    if (!settings.logSent) return;
+    // An answer may wait for the other side's line to end (SharedOutputs).
+    if (sent.answered) {
+        log.addHeldBackEntry(logBatch, answerMark, sent.line);
+    } else {
+        log.addLogEntry(logBatch, sentMark(to, false), sent.line);
+    }
 }
 
-void LineHandler::send(Output to, std::string_view line, bool answer) {
+void LineHandler::send(Output to, const LineFate::Sent& sent) {
     // The rest of a prompt's line ends the line its prompt began.
-    if (promptOpen && to == direction.forward && !answer) {
+    if (promptOpen && to == direction.forward && !sent.answered) {
         promptOpen = false;
-        outputs.writePartTo(to, line, true);
+        logSent(to, sent);
+        writePart(sent.line, true);
         return;
     }
+    // Lines gathered for the other output go first, with their entries, not this line's.
     if (!outputs.gathersFor(to)) flush();
-    outputs.writeLineTo(to, line, answer);
+    logSent(to, sent);
+    outputs.writeLineTo(to, sent.line, sent.answered);
     if (outputs.gathered() > OutputWriter::gatherLimit) flush();
+}
+
+void LineHandler::writePart(std::string_view part, bool lineEnds) {
+    // Handed over before the part goes out: a line it ends lets answers held back for it go,
+    // whose entries must follow its own, and a prompt's reply must not be logged first.
+    writeLog();
+    outputs.writePartTo(direction.forward, part, lineEnds);
 }
 
 }  // namespace varimux

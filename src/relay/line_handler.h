@@ -82,7 +82,10 @@ class LineHandler : public LineSink {
     // The lines of fate.sent from first up to end.
     void sendLines(const LineFate& fate, std::size_t first, std::size_t end);
     void logSent(Output to, const LineFate::Sent& sent);
-    void send(Output to, std::string_view line, bool answer);
+    // The line, logged as sent when LogSent asks for it.
+    void send(Output to, const LineFate::Sent& sent);
+    // A part of the line of this side that goes on as it comes (OutputWriter::writePartTo).
+    void writePart(std::string_view part, bool lineEnds);
     // The log entries of the lines handled so far are handed over, the lines go out, and
     // the entries are written after them.
     void flush();

@@ -4,9 +4,12 @@
 
 namespace varimux {
 
-SharedOutputs::SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput,
+SharedOutputs::SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, Log& log,
                              std::function<void()> clientGone)
-    : serverSink(serverInput), clientSink(clientOutput), clientGone(std::move(clientGone)) {}
+    : serverSink(serverInput),
+      clientSink(clientOutput),
+      log(log),
+      clientGone(std::move(clientGone)) {}
 
 bool SharedOutputs::put(Output output, std::string_view bytes, std::string_view more) {
     // A failed write to the server loses its lines without a word, as a write to a
@@ -27,6 +30,8 @@ void SharedOutputs::tellIfFailed(Output output, bool written) {
 bool SharedOutputs::putHeldBack(Output output) {
     Channel& to = channel(output);
     bool written = true;
+    // Handed over before the lines go out, and stamped then.
+    log.writeHeldBack(to.heldBackEntries);
     if (!to.heldBack.empty()) {
         written = put(output, to.heldBack);
         std::string().swap(to.heldBack);
@@ -35,16 +40,28 @@ bool SharedOutputs::putHeldBack(Output output) {
     return written;
 }
 
-void SharedOutputs::write(Output output, std::string_view bytes, std::string_view more) {
+void SharedOutputs::write(Output output, std::string_view bytes, std::string_view more,
+                          LogBatch* entries) {
     Channel& to = channel(output);
     bool written;
     {
+        // The log's lock is taken under an output's, never the other way round.
         std::unique_lock<std::mutex> hold(to.lock);
-        if (to.holdsLines() && to.heldBack.size() + bytes.size() + more.size() <= heldBackLimit) {
+        HeldBackEntries waiting;
+        if (entries && to.holdsLines()) {
+            log.writeBatchHoldingBack(*entries, waiting);
+        } else if (entries) {
+            log.writeBatch(*entries);
+        }
+        if (to.holdsLines() && to.heldBack.size() + to.heldBackEntries.size() + bytes.size() +
+                                       more.size() + waiting.size() <=
+                                   heldBackLimit) {
             to.heldBack.append(bytes).append(more);
+            to.heldBackEntries.append(waiting);
             return;
         }
         to.linesMayGo.wait(hold, [&to] { return !to.holdsLines(); });
+        log.writeHeldBack(waiting);
         written = put(output, bytes, more);
     }
     tellIfFailed(output, written);
@@ -125,9 +142,9 @@ void OutputWriter::writePartTo(Output output, std::string_view part, bool lineEn
     outputs.writePart(output, std::string(part).append(lineEnd(output)), true);
 }
 
-void OutputWriter::flush() {
+void OutputWriter::flush(LogBatch* entries) {
     if (pending.empty()) return;
-    outputs.write(pendingOutput, pending);
+    outputs.write(pendingOutput, pending, {}, entries);
     emptyPending();
 }
 

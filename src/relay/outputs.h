@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diag/debug_console.h"
+#include "diag/log.h"
 #include "relay/byte_sink.h"
 #include "relay/relay_settings.h"
 
@@ -21,17 +22,22 @@ enum class Output { serverInput, clientOutput };
 // of one line sent as it comes (a line too long to hold, a prompt): lines written
 // meanwhile wait for the line's end, unless the line rests: its side has written nothing
 // more of it for a while, as a prompt waiting for its input does, and they follow it at
-// once, as the program's own output would.
+// once, as the program's own output would. The log entries of lines held back wait with
+// them, and are stamped as they go out.
 class SharedOutputs {
   public:
-    // The sinks must outlive the outputs. clientGone is called once, on the first write
-    // the client did not take: a client that stopped reading has left, as one that closed
-    // its input has.
-    SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, std::function<void()> clientGone);
+    // The sinks and the log must outlive the outputs. clientGone is called once, on the
+    // first write the client did not take: a client that stopped reading has left, as one
+    // that closed its input has.
+    SharedOutputs(ByteSink& serverInput, ByteSink& clientOutput, Log& log,
+                  std::function<void()> clientGone);
 
     // Whole lines; the second piece's after the first's, in one write where the system
-    // gathers them.
-    void write(Output output, std::string_view bytes, std::string_view more = {});
+    // gathers them. The entries, when given, are handed to the log before the lines go
+    // out, so a reply to them cannot be logged first; those of the lines themselves
+    // (Log::addHeldBackEntry) wait with the lines when they are held back.
+    void write(Output output, std::string_view bytes, std::string_view more = {},
+               LogBatch* entries = nullptr);
     // A part of a line too long to hold whole, its line end included in the last part.
     // One thread at a time sends a line in parts to an output.
     void writePart(Output output, std::string_view bytes, bool lineEnds);
@@ -41,7 +47,8 @@ class SharedOutputs {
     void lineGoesOn(Output output);
 
   private:
-    // The most held back for a line in parts; past it, a writer waits for the line's end.
+    // The most held back for a line in parts, log entries included; past it, a writer waits
+    // for the line's end.
     static constexpr std::size_t heldBackLimit = std::size_t(1) << 20;
 
     struct Channel {
@@ -50,6 +57,7 @@ class SharedOutputs {
         bool insideLine = false;
         bool lineRests = false;
         std::string heldBack;
+        HeldBackEntries heldBackEntries;
 
         bool holdsLines() const { return insideLine && !lineRests; }
     };
@@ -66,6 +74,7 @@ class SharedOutputs {
 
     ByteSink& serverSink;
     ByteSink& clientSink;
+    Log& log;
     std::function<void()> clientGone;
     Channel serverInput;
     Channel clientOutput;
@@ -97,7 +106,9 @@ class OutputWriter {
     // written meanwhile follow it at once, or wait for its end (SharedOutputs).
     void lineRests(Output output) { outputs.lineRests(output); }
     void lineGoesOn(Output output) { outputs.lineGoesOn(output); }
-    void flush();
+    // With entries: the log batch that holds the entries of what was gathered, handed over
+    // as it goes out (SharedOutputs::write).
+    void flush(LogBatch* entries = nullptr);
 
     // Past this, gathered lines go out: a read of short lines that rules make long must
     // not gather without bound.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "busy_loops.h"
+#include "driver/log_entry.h"
+#include "platform/files.h"
 #include "varimux_session.h"
 
 namespace e2e {
@@ -24,6 +28,19 @@ void waitForErrors(VarimuxSession& varimux, const std::string& text) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     FAIL() << "not on standard error: " << text;
+}
+
+// The stamp of the log's first entry that reads "mark text"; none when there is no such entry.
+std::optional<std::uint32_t> stampOf(const std::string& log, const std::string& entry) {
+    const std::string_view lineEnd = varimux::platform::textLineEnd;
+    for (std::size_t start = 0, end; (end = log.find(lineEnd, start)) != std::string::npos;
+         start = end + lineEnd.size()) {
+        const auto parsed =
+            varimux::parseLogEntry(std::string_view(log).substr(start, end - start));
+        if (parsed && std::string{parsed->mark, ' '}.append(parsed->text) == entry)
+            return parsed->elapsedMs;
+    }
+    return std::nullopt;
 }
 
 TEST(Prompt, AServersTextWithoutLineEndArrivesAfterAPause) {
@@ -176,6 +193,45 @@ TEST(Prompt, AnAnswerWhileThePromptsLineGoesOnWaitsForIt) {
             << got;
         varimux.send("quit\n");
         varimux.finish();
+    }
+}
+
+// An answer that waits for the end of the prompt's line is logged when it goes out: after
+// that line, with a stamp no earlier than the line's end (it was once logged when it was
+// decided, as though it had gone out ahead of the line it waited for).
+TEST(Prompt, AnAnswerThatWaitsForThePromptsLineIsLoggedWhenItGoesOut) {
+    BusyLoops load;
+    for (int run = 0; run < 10; ++run) {
+        ScratchFolder folder;
+        folder.write("Varimux.ini",
+                     "[Varimux]\nPromptPause := 1000\nLogSent := on\nServerStderr := own\n"
+                     "[Client2Client]\nwhoami := you\n");
+        VarimuxSession varimux("/l run.log " + testServerCommand(), folder.path());
+        varimux.send(promptRequest);
+        varimux.waitForOutput("ready\n>>> ");
+        // "said " goes on with the prompt's line, and the pause is long: the line stays open
+        // until "done" ends it.
+        varimux.send("emit:7361696420\nerr:written\n");
+        waitForErrors(varimux, "written\n");
+        // Time for Varimux to read what the server wrote before it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        varimux.send("whoami\n");
+        // Once the question is logged, its answer has been decided, and waits.
+        for (int patience = 0; patience < 3000 && !stampOf(folder.read("run.log"), "> whoami");
+             ++patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        varimux.send("emit:646f6e650a\n");
+        const std::string expected = "ready\n>>> said done\nyou\n";
+        EXPECT_EQ(varimux.waitForOutput(expected), expected);
+        varimux.send("quit\n");
+        varimux.finish();
+        const std::string log = folder.read("run.log");
+        EXPECT_EQ(markedLogEntries(log, "<="), (Entries{"< ready", "< >>> said done", "= you"}));
+        const auto lineEnded = stampOf(log, "< >>> said done");
+        const auto answered = stampOf(log, "= you");
+        ASSERT_TRUE(lineEnded && answered) << log;
+        EXPECT_GE(*answered, *lineEnded) << log;
     }
 }
 

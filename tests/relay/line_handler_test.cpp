@@ -71,10 +71,10 @@ struct ServerSide {
 
     StringSink server;
     StringSink client;
-    SharedOutputs outputs{server, client, nullptr};
+    Log log{stoppedClock};
+    SharedOutputs outputs{server, client, log, nullptr};
     DebugConsole console;
     OutputWriter writer;
-    Log log{stoppedClock};
     LineHandler handler;
 };
 
@@ -102,7 +102,7 @@ Relayed relayed(const HandlerSetup& setup, const TranslationRules& rules,
     if (setup.logged) {
         EXPECT_FALSE(side.log.open((folder->path() / "run.log").string()));
     }
-    auto& [server, client, outputs, console, writer, log, handler] = side;
+    auto& [server, client, log, outputs, console, writer, handler] = side;
     LineCutter cutter(setup.lineLimit);
     std::size_t promptsPassed = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -310,7 +310,7 @@ TEST(LineHandler, GatheredOutputGoesOutOncePastItsBound) {
     rules.server2Client.seal();
     const RelaySettings settings;
     ServerSide side(rules, settings);
-    auto& [server, client, outputs, console, writer, log, handler] = side;
+    auto& [server, client, log, outputs, console, writer, handler] = side;
     const std::size_t lineSize = 500 * 500 * 20 + 1;
     handler.handleLine("a", LineEnd::lineFeed);
     EXPECT_EQ(client.written.size(), lineSize);
@@ -328,7 +328,7 @@ TEST(LineHandler, AnAnswerAtAnOpenPromptGoesOnOnlyWhileItsSideRests) {
     RelaySettings settings;
     settings.promptPause = std::chrono::milliseconds(0);
     ServerSide side(rules, settings);
-    auto& [server, client, outputs, console, writer, log, handler] = side;
+    auto& [server, client, log, outputs, console, writer, handler] = side;
     LineCutter cutter;
     // The other thread's answers, as the client side's handler writes them.
     const auto answer = [&outputs](std::string_view text) {
