@@ -274,6 +274,11 @@ void LineHandler::logStreamedLine(std::string_view line, LineEnd end) {
 }
 
 void LineHandler::carryOut(const LineFate& fate) {
+    // The lines gathered for the other output go before an answer's line is logged, so its
+    // entry and the answer's are handed over together, whatever the other side does.
+    const bool answers = std::any_of(fate.sent.begin(), fate.sent.end(),
+                                     [](const LineFate::Sent& sent) { return sent.answered; });
+    if (answers && !outputs.gathersFor(direction.back)) flush();
     logEntries(fate);
     if (settings.logSent && fate.drop == LineFate::Drop::emptied) {
         log.addLogEntry(logBatch, eventMark, emptiedEntry);
