@@ -26,7 +26,10 @@ using testing::stoppedClock;
 constexpr std::chrono::milliseconds grace{20};
 constexpr std::uint32_t serverId = 42;
 const ServerEnd exited{0, 0}, killed{137, 9};
-const std::error_code refusal = std::make_error_code(std::errc::permission_denied);
+
+std::error_code refusal() {
+    return std::make_error_code(std::errc::permission_denied);
+}
 
 // How the stand-in server behaves.
 struct Script {
@@ -47,7 +50,7 @@ class ScriptedServer final : public ServerChild, public ServerOutputReading {
 
     ServerStart start(const ServerCommand&) override {
         steps.push_back("start");
-        if (!script.startWorks) return {0, refusal, {}};
+        if (!script.startWorks) return {0, refusal(), {}};
         running = true;
         inputClosed = false;
         ended.reset();
@@ -110,6 +113,15 @@ struct LifecycleCase {
     int exitStatus;
 };
 
+// An entry of the table, with the words the system gives filled in; only when the test
+// runs, as the system's own text is not for the table's static start.
+std::string filledIn(const std::string& entry) {
+    if (entry == "{killed}") return "- Server ended: " + describeServerEnd(killed);
+    if (entry == "{refused}")
+        return "- Error starting server program engine: " + reasonText(refusal());
+    return entry;
+}
+
 void PrintTo(const LifecycleCase& row, std::ostream* out) {
     *out << row.name;
 }
@@ -153,7 +165,10 @@ TEST_P(ServerLifecycleTable, EachAskTakesItsStepsAndLogsThem) {
     log.flush();
 
     EXPECT_EQ(server.steps, row.steps);
-    EXPECT_EQ(entriesOf(folder.path() / "run.log"), row.log);
+    std::vector<std::string> expectedLog;
+    for (const std::string& entry : row.log)
+        expectedLog.push_back(filledIn(entry));
+    EXPECT_EQ(entriesOf(folder.path() / "run.log"), expectedLog);
     EXPECT_EQ(lifecycle.exitStatus(), row.exitStatus);
     EXPECT_EQ(clientToldOfFailedStart, !row.script.startWorks);
 }
@@ -165,9 +180,8 @@ std::string caseName(const ::testing::TestParamInfo<LifecycleCase>& info) {
 const std::string starting = "- Starting server: engine",
                   softStop = "- Stopping server communication",
                   hardStop = "- Stopping server (hard)", closed = "- Server closed",
-                  endedAsExited = "- Server ended: exit status 0",
-                  endedAsKilled = "- Server ended: " + describeServerEnd(killed),
-                  startRefused = "- Error starting server program engine: " + reasonText(refusal);
+                  endedAsExited = "- Server ended: exit status 0", endedAsKilled = "{killed}",
+                  startRefused = "{refused}";
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ServerLifecycleTable,
