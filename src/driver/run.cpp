@@ -17,7 +17,6 @@
 #include "process/control_signal_handler.h"
 #include "process/priorities.h"
 #include "process/server_process.h"
-#include "process/server_start.h"
 #include "relay/run_events.h"
 #include "rules/text_utils.h"
 #include "rules/translation_file.h"
@@ -70,19 +69,14 @@ ProgramEnd runVarimux(const std::vector<std::string>& arguments) {
     server.setWorkingFolder(settings.workingFolder);
     server.setOwnStandardError(settings.serverStderrOwn);
     server.setOwnTerminal(settings.pty);
-    const ServerStart started = startServer(server, serverCommand(settings), log,
-                                            {true, settings.debug != 0 ? &console : nullptr});
-    if (!started) {
-        platform::writeAll(platform::standardOutput(), std::string(startFailureText) + "\n");
-        return {exitServerNotStarted};
-    }
-    events.serverLife(LifeEvent::started);
     PriorityReporter reporter(settings.debug, console, log);
+    RunLoop loop(settings, rules, server, events, console, log, reporter, wait, signals);
+    const ServerStart started = loop.startServer(settings.debug != 0 ? &console : nullptr);
+    if (!started) return {exitServerNotStarted};
     // The system gives a class and a thread priority in one step, so a refusal is both's.
     reporter.reportPriorityClass(server.priorityClass(), started.priorityRefused);
     reporter.reportThreadPriority(server.threadPriority(), started.priorityRefused);
 
-    RunLoop loop(settings, rules, server, events, console, log, reporter, wait, signals);
     std::optional<std::chrono::milliseconds> followPeriod;
     if (!fixed) followPeriod = settings.followPeriod;
     bool ended = loop.shutDown(loop.run(followPeriod));

@@ -40,6 +40,10 @@ class RunLoop : private ServerOutputReading {
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
+    // The run's first server, announced in the log and on the console when one is given.
+    ServerStart startServer(DebugConsole* console) {
+        return lifecycle.start({.announce = true, .console = console});
+    }
     // Starts both readers and returns what ended the run: the server's end, the client's
     // (closed or gone), or an end asked for. With a follow period the server's priorities
     // follow Varimux's own at that pace.

@@ -23,11 +23,6 @@ ServerEnd endOf(const platform::ChildProcess& child) {
 
 }  // namespace
 
-std::string describeServerEnd(const ServerEnd& end) {
-    if (end.signal != 0) return "killed by " + platform::signalName(end.signal);
-    return "exit status " + std::to_string(end.status);
-}
-
 ServerProcess::ServerProcess()
     : serverPriorityClass(platform::currentPriorityClass()),
       serverThreadPriority(platform::currentThreadPriority()) {}

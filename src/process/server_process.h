@@ -16,15 +16,9 @@
 #include "platform/priority.h"
 #include "platform/pseudo_terminal.h"
 #include "process/command_line.h"
+#include "process/server_child.h"
 
 namespace varimux {
-
-// How a server ended: its exit status (128 and the signal's number when a signal ended
-// it), and that signal, 0 for none.
-struct ServerEnd {
-    int status = 0;
-    int signal = 0;
-};
 
 // What tells the end of the server held now: its id, and what becomes ready once it has
 // ended (noHandle: nothing can tell).
@@ -33,25 +27,13 @@ struct ServerEndWatch {
     platform::Handle handle = platform::noHandle;
 };
 
-// "exit status 3", or "killed by SIGKILL" where a signal ended it.
-std::string describeServerEnd(const ServerEnd& end);
-
-// What a start came to: the server's process id, or 0 and the system's reason.
-struct ServerStart {
-    std::uint32_t processId = 0;
-    std::error_code error;
-    // Why the system would not give a started server its priorities; it runs all the same.
-    std::error_code priorityRefused;
-    explicit operator bool() const { return processId != 0; }
-};
-
 // The one server child: its pipes, its priorities, its start and stop.
-class ServerProcess {
+class ServerProcess final : public ServerChild {
   public:
     // Records Varimux's own priorities as the server's until told otherwise.
     ServerProcess();
     // A server still held is given up: closed out of its input, and let go if it runs.
-    ~ServerProcess();
+    ~ServerProcess() override;
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -62,24 +44,21 @@ class ServerProcess {
     void setOwnStandardError(bool own);
     // True: later starts run the server on a terminal of its own instead of the pipes.
     void setOwnTerminal(bool own);
-    ServerStart start(const ServerCommand& command);
 
-    // A stop, in its steps: the end of input, the grace, then the group ended or the
-    // server let go. Each step is the caller's to take, so it can tell what comes of it
-    // in between.
-    void closeInput();
+    // The life's steps (ServerChild), each taken by the caller, so it can tell what comes
+    // of it in between.
+    ServerStart start(const ServerCommand& command) override;
+    void closeInput() override;
+    bool inputOpen() const override;
+    std::optional<ServerEnd> endIfOver() override;
+    ServerEnd terminateGroup() override;
+    std::uint32_t letGo() override;
+    void release() override;
+
     // Sleeps until the server has ended or the grace has passed; its end when it did.
     std::optional<ServerEnd> waitForEnd(std::chrono::milliseconds grace);
-    // The server's end when it has come, without waiting.
-    std::optional<ServerEnd> endIfOver();
     // For a wait that watches the server's end beside other things.
     ServerEndWatch endWatch();
-    // Ends the server's whole group and waits for the server itself; how it ended.
-    ServerEnd terminateGroup();
-    // Gives up a server that runs on, to be reaped when it ends; its process id.
-    std::uint32_t letGo();
-    // Gives up a server that has ended.
-    void release();
     // Ends the server's whole group now, without a grace: the run is being ended at once.
     void terminateNow() const;
     // Passes the control event on to the server's group; false when Varimux holds no
@@ -101,8 +80,6 @@ class ServerProcess {
     // Writes to the running server's input, the second piece after the first; false when
     // there is none or it is gone.
     bool writeInput(std::string_view first, std::string_view second = {}) const;
-    // A server runs and its input has not been closed.
-    bool inputOpen() const;
 
   private:
     // With lifecycle held.

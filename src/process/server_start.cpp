@@ -12,7 +12,7 @@
 
 namespace varimux {
 
-ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log& log,
+ServerStart startServer(ServerChild& server, const ServerCommand& command, Log& log,
                         StartNotice notice) {
     std::string described = trim(describeCommand(command));
     if (notice.announce) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "process/command_line.h"
-#include "process/server_process.h"
+#include "process/server_child.h"
 
 namespace varimux {
 
@@ -19,7 +19,7 @@ inline constexpr const char* startFailureText = "Error starting server program."
 
 // Starts the server. A failure releases what the start left, and the person who started
 // Varimux (standard error) and the log are told which server and the system's reason.
-ServerStart startServer(ServerProcess& server, const ServerCommand& command, Log& log,
+ServerStart startServer(ServerChild& server, const ServerCommand& command, Log& log,
                         StartNotice notice);
 
 }  // namespace varimux

@@ -5,7 +5,6 @@
 
 #include "diag/log.h"
 #include "diag/tell_user.h"
-#include "process/server_start.h"
 
 namespace varimux {
 
@@ -23,8 +22,8 @@ std::chrono::milliseconds graceUntil(std::chrono::milliseconds grace,
 
 }  // namespace
 
-ServerLifecycle::ServerLifecycle(ServerProcess& server, RunEvents& events,
-                                 LifecycleSettings settings, Log& log, ServerOutputReading& reading,
+ServerLifecycle::ServerLifecycle(ServerChild& server, RunEvents& events, LifecycleSettings settings,
+                                 Log& log, ServerOutputReading& reading,
                                  std::function<void()> tellClientStartFailed)
     : server(server),
       events(events),
@@ -49,18 +48,24 @@ bool ServerLifecycle::stopServerAction() {
 ServerControl::StartOutcome ServerLifecycle::startServerAction() {
     if (events.serverLife(LifeEvent::startAsked) != LifeAction::startServer)
         return StartOutcome::notStopped;
-    if (startServer(server, settings.command, log, {.announce = true})) {
-        events.serverLife(LifeEvent::started);
-        stoppedByRule = false;
-        lastEnd.reset();
-        endTold = false;
-        // A reader that cannot be made reads nothing: the server's output counts as ended.
-        if (!reading.readServerOutput()) events.serverOutputEnded();
-        return StartOutcome::started;
+    if (!start({.announce = true})) return StartOutcome::failed;
+    // A reader that cannot be made reads nothing: the server's output counts as ended.
+    if (!reading.readServerOutput()) events.serverOutputEnded();
+    return StartOutcome::started;
+}
+
+ServerStart ServerLifecycle::start(StartNotice notice) {
+    const ServerStart started = startServer(server, settings.command, log, notice);
+    if (!started) {
+        events.serverLife(LifeEvent::startFailed);
+        tellClientStartFailed();
+        return started;
     }
-    events.serverLife(LifeEvent::startFailed);
-    tellClientStartFailed();
-    return StartOutcome::failed;
+    events.serverLife(LifeEvent::started);
+    stoppedByRule = false;
+    lastEnd.reset();
+    endTold = false;
+    return started;
 }
 
 void ServerLifecycle::endRun(RunEnd why, std::optional<Clock::time_point> deadline) {

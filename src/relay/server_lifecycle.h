@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "process/command_line.h"
-#include "process/server_process.h"
+#include "process/server_child.h"
+#include "process/server_start.h"
 #include "relay/action_table.h"
 #include "relay/run_events.h"
 
@@ -45,8 +46,13 @@ enum class RunEnd { serverEnded, clientEnded, clientGone, signalled };
 // event it waits for.
 class ServerLifecycle final : public ServerControl {
   public:
-    ServerLifecycle(ServerProcess& server, RunEvents& events, LifecycleSettings settings, Log& log,
+    ServerLifecycle(ServerChild& server, RunEvents& events, LifecycleSettings settings, Log& log,
                     ServerOutputReading& reading, std::function<void()> tellClientStartFailed);
+
+    // Starts a server, told as notice says, and moves its life on; a failure is told to
+    // the client. Its output is for the caller to read: the run's first server's once the
+    // run starts, so that what is told of the start comes before the server's first line.
+    ServerStart start(StartNotice notice);
 
     // A rule's stop, in two steps: the server counts as stopping before what the client
     // sent so far reaches it, so that a server which ends on those lines is taken as
@@ -78,7 +84,7 @@ class ServerLifecycle final : public ServerControl {
     void finishStop(bool forTheRun, std::optional<std::chrono::steady_clock::time_point> deadline);
     void logEnd(const ServerEnd& end);
 
-    ServerProcess& server;
+    ServerChild& server;
     RunEvents& events;
     const LifecycleSettings settings;
     Log& log;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "diag/debug_console.h"
 #include "diag/log.h"
+#include "log_entries.h"
 #include "plain_rules.h"
 #include "relay/outputs.h"
 #include "rules/translation_file.h"
@@ -24,12 +24,10 @@ namespace varimux {
 namespace {
 
 using Entries = std::vector<std::string>;
+using testing::entriesOf;
 using testing::RulePairs;
+using testing::stoppedClock;
 using testing::StringSink;
-
-std::uint32_t stoppedClock() {
-    return 0;
-}
 
 // What the server side's lines became: the client's bytes, the server's (answers), and
 // the log's entries as "mark text".
@@ -39,16 +37,6 @@ struct Relayed {
     Entries log;
     std::size_t promptsPassed = 0;
 };
-
-Entries entriesOf(const std::filesystem::path& file) {
-    Entries entries;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        entries.push_back(line.substr(line.find(": ") + 2));
-    }
-    return entries;
-}
 
 struct HandlerSetup {
     RulePairs toClient = {};  // [Server2Client]
