@@ -91,6 +91,11 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
         const Pairs pairs = generate.pairs();
         const TranslationTable sealed = tableOf(pairs, true);
         const TranslationTable unsealed = tableOf(pairs, false);
+        // The walk over sparse edges, which a table too large for the dense rows takes,
+        // must pick the same rules in the same order.
+        const KeyMatcher sparse(sealed, 0);
+        ASSERT_TRUE(sealed.matcher()->walksDenseTable());
+        ASSERT_FALSE(sparse.walksDenseTable());
         for (int i = 0; i < 8; ++i) {
             const std::string line = generate.line();
             const bool tags = generate.flag();
@@ -98,11 +103,6 @@ TEST(DifferentialTest, EveryRulePathMatchesThePlainAlgorithm) {
             testing::ByteMarks expectedWritten;
             const RuleResult plain =
                 testing::applyRulesPlainMarked(sealed, expected, tags, &expectedWritten);
-            // The walk over sparse edges, which a table too large for the dense rows takes,
-            // must pick the same rules in the same order.
-            const KeyMatcher sparse(sealed, 0);
-            ASSERT_TRUE(sealed.matcher()->walksDenseTable());
-            ASSERT_FALSE(sparse.walksDenseTable());
             for (std::size_t from = 0; from <= sparse.ruleCount(); ++from) {
                 ASSERT_EQ(sparse.firstOccurringRule(line, from),
                           sealed.matcher()->firstOccurringRule(line, from))
