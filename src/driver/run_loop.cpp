@@ -24,8 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What the readers get at least after a signal's grace, to hand on lines already read to a
-// client that still reads.
-constexpr std::chrono::milliseconds readersLastMoment{100};
+// client that still reads. An idle reader ends at once; one with a read in hand on a busy
+// machine may wait for the processor a good part of a second, and would otherwise be cut
+// off with its lines.
+constexpr std::chrono::milliseconds readersLastMoment{1000};
 
 RunEnd runEndOf(RunEvents::Woken woken) {
     switch (woken) {
