@@ -113,15 +113,6 @@ struct LifecycleCase {
     int exitStatus;
 };
 
-// An entry of the table, with the words the system gives filled in; only when the test
-// runs, as the system's own text is not for the table's static start.
-std::string filledIn(const std::string& entry) {
-    if (entry == "{killed}") return "- Server ended: " + describeServerEnd(killed);
-    if (entry == "{refused}")
-        return "- Error starting server program engine: " + reasonText(refusal());
-    return entry;
-}
-
 void PrintTo(const LifecycleCase& row, std::ostream* out) {
     *out << row.name;
 }
@@ -165,10 +156,7 @@ TEST_P(ServerLifecycleTable, EachAskTakesItsStepsAndLogsThem) {
     log.flush();
 
     EXPECT_EQ(server.steps, row.steps);
-    std::vector<std::string> expectedLog;
-    for (const std::string& entry : row.log)
-        expectedLog.push_back(filledIn(entry));
-    EXPECT_EQ(entriesOf(folder.path() / "run.log"), expectedLog);
+    EXPECT_EQ(entriesOf(folder.path() / "run.log"), row.log);
     EXPECT_EQ(lifecycle.exitStatus(), row.exitStatus);
     EXPECT_EQ(clientToldOfFailedStart, !row.script.startWorks);
 }
@@ -180,8 +168,9 @@ std::string caseName(const ::testing::TestParamInfo<LifecycleCase>& info) {
 const std::string starting = "- Starting server: engine",
                   softStop = "- Stopping server communication",
                   hardStop = "- Stopping server (hard)", closed = "- Server closed",
-                  endedAsExited = "- Server ended: exit status 0", endedAsKilled = "{killed}",
-                  startRefused = "{refused}";
+                  endedAsExited = "- Server ended: exit status 0",
+                  endedAsKilled = "- Server ended: " + describeServerEnd(killed),
+                  startRefused = "- Error starting server program engine: " + reasonText(refusal());
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ServerLifecycleTable,
