@@ -141,7 +141,9 @@ TEST(Pty, CtrlCInterruptsAReplWhichThenGoesOn) {
     ASSERT_NE(output.find("looping\n"), std::string::npos) << output << varimux.errors();
     ::kill(static_cast<pid_t>(varimux.processId()), SIGINT);
     varimux.send("print(6*7)\n");
-    output = varimux.waitForOutputHolding("42\n");
+    // The prompt after the answer shows that the REPL reads its terminal in its own mode
+    // again: an end of input that came while it switched would reach it as a byte.
+    output = varimux.waitForOutputHolding("42\n>>> ");
     EXPECT_NE(output.find("KeyboardInterrupt"), std::string::npos) << output;
     EXPECT_NE(output.find("42\n"), std::string::npos) << output;
     varimux.closeInput();
